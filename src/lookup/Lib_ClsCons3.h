@@ -1,21 +1,24 @@
 #pragma once
 
+#include "ConfigReader.h"
+#include "MascaraConsulta.h"
 #include "shared/Collection.h"
+#include "shared/Util.h"
 #include "shared/Variant.h"
 
 #include <QString>
-#include <functional>
+#include <optional>
 
-// Reads one configuration key: the value, and the row's auxiliary value into the second argument.
-using ConfigReader = std::function<QString(const QString& clave, QString& valorAux)>;
+class DB_Dll;
 
 // The suite's lookup component: a caller names a table or view (or passes a SELECT) and picks
 // rows in a modal list or tree dialog; the picked values come back in the public properties.
 class Lib_ClsCons3 {
 public:
     // Creates the collections and reads the configuration keys through `leerConfiguracion`;
-    // a failure of the reader travels to the code that creates the object.
-    explicit Lib_ClsCons3(ConfigReader leerConfiguracion);
+    // the dialogs query through `db`, and the list's column widths are kept in
+    // `carpetaPrograma`. A failure of the reader travels to the code that creates the object.
+    Lib_ClsCons3(DB_Dll& db, ConfigReader leerConfiguracion, QString carpetaPrograma = {});
 
     // Public properties, in declaration order.
     Variant StkNivel1, StkNivel2, StkNivel3, StkNivel4;
@@ -31,10 +34,30 @@ public:
     bool UsaCantidades = false;
     QString CampoDevuelto;
 
+    // Builds the statement for `SQL` (a table or view name, or a complete SELECT), shows the
+    // list dialog (or, with TreeView, the tree dialog) modally and leaves the picked values in
+    // ValorDevuelto, Valores and Cantidades. `Where` and `CampoBusqueda` may be rewritten in
+    // place; a passed `CmpsDevueltos` collection is emptied and the caller's reference set to
+    // null. Errors are suppressed (the recordset operations report their own); a mask without a
+    // search column, when no CampoBusqueda is given, is told in a message box and ends the call
+    // with everything as it was.
+    void ConsultaSearch(const QString& SQL, CollectionRef* CmpsDevueltos = nullptr, const QString& Clave = {},
+                        QString* CampoBusqueda = nullptr, QString* Where = nullptr,
+                        const QString& SentenciaOpcional = {}, bool TreeView = false,
+                        const QString& ValoresDefault = {});
+
     bool usaConsultaLike() const { return CfgUsaConsultaLIKE; }
     const ConfigReader& configReader() const { return leer_; }
+    // The last mask record read from the masks file, if any.
+    const std::optional<MascaraConsulta>& mascara() const { return mascara_; }
+    // The folder of the list's column-widths file.
+    const QString& carpetaPrograma() const { return carpetaPrograma_; }
 
 private:
+    DB_Dll& db_;
     ConfigReader leer_;
+    QString carpetaPrograma_;
     bool CfgUsaConsultaLIKE = false;
+    std::optional<MascaraConsulta> mascara_;
+    Util util_;
 };
