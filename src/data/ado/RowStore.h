@@ -3,7 +3,9 @@
 #include "shared/Variant.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ado {
@@ -11,40 +13,79 @@ namespace ado {
 // Describes one column of a result.
 struct ColumnInfo {
     QString name;
-    long type = 0;        // DataTypeEnum
+    long type = 0; // DataTypeEnum
     long definedSize = 0;
-    QString baseTable;    // "" when the driver does not say
+    QString baseTable; // "" when the driver does not say
     QString baseColumn;
     bool nullable = true;
-    bool key = false;     // part of the base table's key
+    bool key = false;           // part of the base table's key
+    QString baseSchema;         // the base table's schema or owner ("" when none or unknown)
+    bool autoIncrement = false; // the database gives the value (identity, SQLite's rowid alias)
 };
 
 // The rows of a result held compactly: one column vector per field (texts in one UTF-16 buffer
-// with offsets, numbers as 64-bit values, a null flag per cell), never one heap object per cell.
-// Rows are appended while fetching and may be replaced or removed by recordset writes.
+// with offsets, numbers as 64-bit values, booleans and null flags as bitmaps), never one heap
+// object per cell. Rows are appended while fetching and may be replaced or removed by recordset
+// writes. A RowStore is shared by a recordset and the views that show it, so it is not copied.
 class RowStore {
 public:
+    // How a column keeps its cells.
+    enum class CellKind { Text, Integer, Double, Currency, Date, Boolean };
+
     explicit RowStore(std::vector<ColumnInfo> columns);
+    ~RowStore();
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
 
     const std::vector<ColumnInfo>& columns() const { return columns_; }
     long columnCount() const { return long(columns_.size()); }
     long rowCount() const { return rowCount_; }
 
+    // The cell as a Variant: text, integer, double, Currency, date or boolean; Null for a null.
     Variant value(long row, long column) const;
     bool isNull(long row, long column) const;
     // The text of a text column without building a Variant (empty for other columns or Null).
     QStringView textView(long row, long column) const;
 
+    // Appends a whole row; each value is converted to its column's kind (RuntimeError 13 when it
+    // cannot be).
     void appendRow(const std::vector<Variant>& values);
     void setRow(long row, const std::vector<Variant>& values);
+    // Replaces one cell, converting the value to the column's kind.
+    void setCell(long row, long column, const Variant& value);
     void removeRow(long row);
+
+    // Cell-by-cell appending while fetching: one append per column, then endRow().
+    void appendNull(long column);
+    void appendText(long column, QStringView text);
+    // Integers, Currency (ten-thousandths), dates (encodeDateTime) and booleans (0/1).
+    void appendInteger(long column, std::int64_t value);
+    void appendDouble(long column, double value);
+    void endRow();
+    // Gives back the spare room of the growing buffers once the rows are in.
+    void squeeze();
+    // Turns a text column whose every value is a plain integer or decimal number into a number
+    // column of `adoType` (adBigInt or adDouble). Returns false, changing nothing, when some
+    // value is not such a number.
+    bool retypeNumericText(long column);
+
+    // Marks the columns that hold the base table's key (ColumnInfo::key).
+    void setKeyColumns(const std::vector<long>& columns);
+
+    static CellKind kindOf(long adoType);
+    CellKind kind(long column) const;
+    // A date and time as one number (milliseconds from the start of the Julian calendar),
+    // without time zone: the database's wall-clock value.
+    static std::int64_t encodeDateTime(const QDateTime& value);
+    static QDateTime decodeDateTime(std::int64_t value);
+
     // Bytes held by the cells (for the benchmarks).
     std::size_t bytes() const;
 
 private:
     struct Column;
     std::vector<ColumnInfo> columns_;
-    std::vector<std::shared_ptr<Column>> data_;
+    std::vector<std::unique_ptr<Column>> data_;
     long rowCount_ = 0;
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Dialect.h"
+
+#include <QString>
+
+namespace ado {
+
+// The dialect step between the suite's statements (SQL Server's dialect) and a driver.
+//   SQLite:     SELECT [DISTINCT] TOP n ... -> SELECT [DISTINCT] ... LIMIT n (also in subqueries),
+//               [name] -> "name", #dd/mm/yyyy [hh:mm[:ss]]# -> 'yyyy-mm-dd[ hh:mm:ss]',
+//               the owner "dbo." dropped (SQLite has no owners)
+//   SQL Server: #dd/mm/yyyy [hh:mm[:ss]]# -> 'yyyymmdd[ hh:mm:ss]', which the server reads the
+//               same way whatever its language
+//   Oracle:     unchanged (the suite translates its text itself)
+// Text inside single-quoted literals and double-quoted names is never touched. Never fails: what
+// it does not recognise passes unchanged, for the database to judge.
+class SqlDialect {
+public:
+    static QString toDriverSql(Dialect dialect, const QString& statement);
+};
+
+} // namespace ado
