@@ -1,0 +1,256 @@
+// The contacts window on a PostgreSQL server, with real keys and clicks, and a second operator
+// who is a real separate process (psql) on the same database.
+#include "ContactsWindowFixture.h"
+#include "PostgresEnvironment.h"
+#include "QtPrinters.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+namespace {
+
+const QString database = QStringLiteral("ventana");
+
+struct ContactsOnServer : ContactsWindow {
+    // The demo database, fresh for each test; a row lock is waited for one second (a setting of
+    // the database, which the program keeps).
+    void openOnServer() {
+        postgres().createDatabase(database, PostgresServer::demoScript());
+        postgres().psql(database,
+                        QStringLiteral("ALTER DATABASE %1 SET lock_timeout = '1s';").arg(database));
+        w.reset();
+        ModGlobal::resetForTests();
+        ModGlobal::setProgramFolder(programDir.path());
+        ModGlobal::setCommandLine(postgres().parameterString(database));
+        w = std::make_unique<FrmContactos>();
+        w->Form_Load();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    // Types a text into the cell as `type` does; letters outside ASCII after the first go in as
+    // the keyboard's input method would put them.
+    void typeText(int row, int col, const QString& text) {
+        click(row, col);
+        QTest::keyClicks(&grid(), text.left(1));
+        w->TxtEdit->insert(text.mid(1));
+        QTest::keyClick(w->TxtEdit, Qt::Key_Return);
+    }
+    // What the database holds now, read by another process.
+    QString onServer(const QString& sql) { return postgres().psql(database, sql); }
+};
+
+// The scripted operator, who does something (lets the other operator finish) just before
+// answering an error prompt.
+class OperatorWhoActsFirst final : public Prompts {
+public:
+    OperatorWhoActsFirst(ScriptedPrompts& script, std::function<void(const RuntimeError&)> act)
+        : script_(script), act_(std::move(act)), previous_(installPrompts(this)) {}
+    ~OperatorWhoActsFirst() override { installPrompts(previous_); }
+    OperatorWhoActsFirst(const OperatorWhoActsFirst&) = delete;
+    OperatorWhoActsFirst& operator=(const OperatorWhoActsFirst&) = delete;
+
+    int message(const QString& text, const QString& title, Prompt::Buttons buttons,
+                Prompt::Icon icon) override {
+        return script_.message(text, title, buttons, icon);
+    }
+    QString input(const QString& prompt, const QString& title, const QString& proposed) override {
+        return script_.input(prompt, title, proposed);
+    }
+    std::optional<QString> saveFile(const Prompt::SaveDialog& dialog) override {
+        return script_.saveFile(dialog);
+    }
+    int reportError(const RuntimeError& error, const QString& label) override {
+        act_(error);
+        return script_.reportError(error, label);
+    }
+    int execDialog(QDialog& dialog) override { return script_.execDialog(dialog); }
+
+private:
+    ScriptedPrompts& script_;
+    std::function<void(const RuntimeError&)> act_;
+    Prompts* previous_;
+};
+
+TEST_F(ContactsOnServer, StartsLoadsTheGridAndFilters) {
+    openOnServer();
+    FlexGrid& g = grid();
+    ASSERT_EQ(g.Rows(), 321);
+    EXPECT_EQ(g.Cols(), 12);
+    EXPECT_EQ(g.TextMatrix(0, 1), QStringLiteral("nombre_y_apellido"));
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("Ramón López"));
+    EXPECT_EQ(g.TextMatrix(6, 1), QStringLiteral("Ñandú & Cía. <Importaciones>"));
+    EXPECT_EQ(g.TextMatrix(9, 8), QStringLiteral("03/04/2005"));
+    EXPECT_EQ(g.TextMatrix(1, 9), QStringLiteral("-2926,69"));
+
+    // The filter builder: a text with a quote, a date, a number, an order; the statement runs on
+    // the server and the grid shows its rows.
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    FilterView& f = *w->FrmFiltro;
+    ASSERT_EQ(f.cboField->count(), 12);
+    EXPECT_EQ(f.cboField->itemText(1), QStringLiteral("ma_contactos.nombre_y_apellido"));
+    f.cboField->setCurrentIndex(8);
+    f.cboOperator->setCurrentIndex(0); // =
+    f.cboValue->setEditText(QStringLiteral("3/4/2005"));
+    f.cmdAnd->click();
+    f.cboField->setCurrentIndex(0);
+    f.cboOperator->setCurrentIndex(2); // >
+    f.cboValue->setEditText(QStringLiteral("9"));
+    f.cmdAnd->click();
+    EXPECT_EQ(f.txtCriteria->toPlainText(),
+              QStringLiteral("ma_contactos.fechaalta = #03/04/2005#\nAnd ma_contactos.id > 9"));
+    f.cmdOK->click();
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("10"));
+
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QString());
+    f.cboField->setCurrentIndex(1);
+    f.cboOperator->setCurrentIndex(0);
+    f.cboValue->setEditText(QStringLiteral("Patricio O'Connor"));
+    f.cmdOr->click();
+    f.cboField->setCurrentIndex(1);
+    f.cboOperator->setCurrentIndex(6); // Like
+    f.cboValue->setEditText(QStringLiteral("Álvaro%"));
+    f.cmdOr->click();
+    f.lstFields->item(0)->setSelected(true);
+    f.OptOrden1->setChecked(true); // descending
+    f.cmdOK->click();
+    ASSERT_EQ(g.Rows(), 3);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("Álvaro \"el Tano\" Peña"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("Patricio O'Connor"));
+
+    // The distinct values of a field, from the server.
+    f.cboField->setCurrentIndex(3);
+    f.cmdGetValues->click();
+    EXPECT_EQ(f.cboValue->count(), 14);
+}
+
+TEST_F(ContactsOnServer, WritesInsertsAndDeletesRows) {
+    openOnServer();
+    FlexGrid& g = grid();
+    typeText(2, 1, QStringLiteral("Roberto Gómez"));
+    type(2, 9, QStringLiteral("15,5"));
+    type(2, 8, QStringLiteral("1/2/2020"));
+    moveAway(5);
+    EXPECT_EQ(
+        onServer(QStringLiteral(
+            "SELECT nombre_y_apellido, saldo, fechaalta, credito FROM MA_contactos WHERE id = 2")),
+        QStringLiteral("Roberto Gómez|15.5000|2020-02-01|2.62"));
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+
+    // A new row gets the key the server numbers, and shows it.
+    click(5, 1);
+    QTest::keyClick(&g, Qt::Key_Insert);
+    ASSERT_TRUE(w->state.gRegistroNuevo);
+    type(5, 1, QStringLiteral("Nueva Persona"));
+    type(5, 10, QStringLiteral("100"));
+    moveAway(8);
+    EXPECT_FALSE(w->state.gRegistroNuevo);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT id, credito, saldo FROM MA_contactos WHERE "
+                                      "nombre_y_apellido = 'Nueva Persona'")),
+              QStringLiteral("321|100.00|NULL"));
+    EXPECT_EQ(g.TextMatrix(5, 0), QStringLiteral("321"));
+    type(5, 2, QStringLiteral("Calle Nueva 1"));
+    moveAway(9);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT domicilio FROM MA_contactos WHERE id = 321")),
+              QStringLiteral("Calle Nueva 1"));
+
+    // A deletion, confirmed.
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.message(Prompt::Ok);
+    click(4, 1);
+    ASSERT_EQ(g.TextMatrix(4, 0), QStringLiteral("4"));
+    QTest::keyClick(&g, Qt::Key_Delete);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM MA_contactos WHERE id = 4")),
+              QStringLiteral("0"));
+    EXPECT_EQ(g.Rows(), 321);
+}
+
+TEST_F(ContactsOnServer, TwoOperatorsOnTheSameRows) {
+    openOnServer();
+    // Another column changed by the other operator: both changes are kept.
+    onServer(QStringLiteral("UPDATE MA_contactos SET domicilio = 'Otra 1' WHERE id = 2"));
+    type(2, 1, QStringLiteral("Berta"));
+    moveAway(5);
+    EXPECT_EQ(onServer(QStringLiteral(
+                  "SELECT nombre_y_apellido || '|' || domicilio FROM MA_contactos WHERE id = 2")),
+              QStringLiteral("Berta|Otra 1"));
+
+    // The same column: the operator is asked; declining keeps the other's value and shows it.
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.message(Prompt::No);
+    onServer(QStringLiteral("UPDATE MA_contactos SET nombre_y_apellido = 'Ajena' WHERE id = 6"));
+    typeText(6, 1, QStringLiteral("Mía"));
+    moveAway(8);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 6")),
+              QStringLiteral("Ajena"));
+    auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Registro modificado"));
+    EXPECT_EQ(grid().TextMatrix(6, 1), QStringLiteral("Ajena"));
+    // Accepting writes the operator's value.
+    operatorAnswers.message(Prompt::Yes);
+    onServer(QStringLiteral("UPDATE MA_contactos SET nombre_y_apellido = 'Tercera' WHERE id = 7"));
+    typeText(7, 1, QStringLiteral("Mía"));
+    moveAway(9);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 7")),
+              QStringLiteral("Mía"));
+
+    // The row deleted by the other operator: a Spanish error, and the edit stays in the grid.
+    onServer(QStringLiteral("DELETE FROM MA_contactos WHERE id = 9"));
+    operatorAnswers.reportError(Prompt::Abort);
+    type(9, 1, QStringLiteral("Gaby"));
+    moveAway(10);
+    const auto errors = operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              QStringLiteral("El registro 9 ya no está en la base de datos: otro operador lo "
+                             "eliminó. Lo que escribió sigue en la grilla."));
+    EXPECT_EQ(grid().TextMatrix(9, 1), QStringLiteral("Gaby"));
+    EXPECT_EQ(w->state.gFilaPendiente, 9);
+}
+
+TEST_F(ContactsOnServer, ARowLockedByAnotherOperatorIsWaitedForABoundedTime) {
+    openOnServer();
+    PostgresServer::Session other(postgres(), database);
+    other.run(QStringLiteral("BEGIN; SELECT id FROM MA_contactos WHERE id = 3 FOR UPDATE;"));
+
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.reportError(Prompt::Retry);
+    QElapsedTimer waited;
+    qint64 waitedMs = -1;
+    QString message;
+    OperatorWhoActsFirst operatorAndOther(operatorAnswers, [&](const RuntimeError& e) {
+        waitedMs = waited.elapsed();
+        message = e.description();
+        // The server's own code stays with the connection's errors, under the Spanish words.
+        const ado::Errors& errors = ModGlobal::gDB().gCnn().Errors();
+        EXPECT_TRUE(errors.Count() > 0 && errors.Item(0).SQLState == QStringLiteral("55P03"));
+        // The row is still pending, its text in the grid; the other operator then lets go.
+        EXPECT_EQ(w->state.gFilaPendiente, 3);
+        EXPECT_EQ(grid().TextMatrix(3, 1), QStringLiteral("Carolina"));
+        EXPECT_EQ(
+            onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 3")),
+            QStringLiteral("María Domínguez"));
+        other.run(QStringLiteral("COMMIT;"));
+    });
+    type(3, 1, QStringLiteral("Carolina"));
+    waited.start();
+    moveAway(5);
+    EXPECT_TRUE(message.contains(QStringLiteral("en uso por otro operador")))
+        << message.toStdString();
+    EXPECT_GE(waitedMs, 900);
+    EXPECT_LT(waitedMs, 30000);
+    // "Reintentar" once the lock is gone writes the row.
+    EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 3")),
+              QStringLiteral("Carolina"));
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+}
+
+} // namespace
