@@ -8,10 +8,13 @@ namespace ado {
 class RowStore;
 }
 
-// A recordset's rows as the grid shows them, read in place from the recordset's row store.
+// A recordset's rows as the grid shows them, read in place from the recordset's row store: as many
+// as the data control has read so far (records a write appends later are not the source's).
 class RecordsetGridSource final : public GridSource {
 public:
     explicit RecordsetGridSource(std::shared_ptr<const ado::RowStore> rows);
+    // Shows `rows` rows of the store (more as a load goes on); the data control's to set.
+    void setRowCount(int rows) { rowCount_ = rows; }
 
     int rowCount() const override;
     int columnCount() const override;
