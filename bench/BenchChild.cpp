@@ -1,6 +1,7 @@
 #include "BenchChild.h"
 
 #include "BenchProcess.h"
+#include "contacts/CellStore.h"
 #include "contacts/DataControl.h"
 #include "contacts/ExcelExport.h"
 #include "contacts/ExportNames.h"
@@ -8,12 +9,16 @@
 #include "contacts/FlexGrid.h"
 #include "contacts/FrmContactos.h"
 #include "contacts/HtmlExport.h"
+#include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/Prompts.h"
 #include "shared/RuntimeError.h"
 #include "startup/ModGlobal.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -21,7 +26,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -110,26 +117,133 @@ int columnNamed(FlexGrid& grid, const QString& name) {
     raiseError(5, u"No hay columna "_s + name, u"bench"_s);
 }
 
+// The grid's own handling of its viewport's events, reachable from a filter (QAbstractScrollArea
+// hands them to it through a filter of its own).
+struct ViewportAccess : QAbstractScrollArea {
+    using QAbstractScrollArea::viewportEvent;
+};
+
+// Times the first paint of the grid's viewport that shows rows of the database: the paint is done
+// here, as the scroll area would do it, so the time is taken once the rows are painted.
+class FirstRowsPaint final : public QObject {
+public:
+    FirstRowsPaint(FlexGrid& grid, const QElapsedTimer& clock) : grid_(grid), clock_(clock) {
+        grid.viewport()->installEventFilter(this);
+    }
+    double paintedMs = -1;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (paintedMs >= 0 || event->type() != QEvent::Paint || watched != grid_.viewport())
+            return false;
+        if (grid_.model()->rowCount() < 1 || grid_.cells().sourceRow(0) < 0) return false;
+        const bool done = (grid_.*(&ViewportAccess::viewportEvent))(event);
+        paintedMs = double(clock_.nsecsElapsed()) / 1e6;
+        return done;
+    }
+
+private:
+    FlexGrid& grid_;
+    const QElapsedTimer& clock_;
+};
+
+// The start of data1.Refresh, where the data control tells it.
+template <class Control, class Slot> bool connectLoadStarted(Control* control, Slot slot) {
+    if constexpr (requires { &Control::loadStarted; }) {
+        QObject::connect(control, &Control::loadStarted, control, slot);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+// Moments of the window's load, in ms from the start of its construction (-1: not seen).
+struct LoadTimes {
+    double constructed = -1; // FrmContactos built
+    double startedUp = -1;   // ModGlobal::Inicializar done (Form_Load fills the sort selector next)
+    double refreshStart = -1; // data1.Refresh began (only where the data control tells it)
+    double gridReset = -1;    // the grid takes the first rows (data1.Refresh done)
+    double refreshed = -1;    // the grid holds them
+    double formLoaded = -1;   // Form_Load returned
+    double firstRows = -1;    // first paint of the grid showing rows of the database
+    double loaded = -1;       // every row read and in the grid
+    double connectionMs = -1; // a further connection like data1's, opened and closed after the load
+};
+
 struct Window {
     NoPrompts noPrompts;
     PaintCounter counter;
     std::unique_ptr<FrmContactos> w;
+    LoadTimes times;
+    // Kept here: the hooks stay connected after the load (a later Refresh finds them set).
+    QElapsedTimer clock;
+    bool loadComplete = true;
 
-    // Start-up, Form_Load (data1.Refresh and the grid's load) and the first paint.
-    double open(const QString& file, const QString& programFolder) {
+    // Start-up, Form_Load (data1.Refresh and the grid's load), the window shown and its first
+    // paint, then the rest of the load with the event loop running, to its end.
+    void open(const QString& file, const QString& programFolder) {
         ModGlobal::setProgramFolder(programFolder);
         // A database file, or a parameter string of its own (a server's).
         ModGlobal::setCommandLine(
             file.startsWith(u'@')
                 ? file
                 : u"@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=;"_s.arg(file));
+        clock.start();
+        auto now = [this] { return double(clock.nsecsElapsed()) / 1e6; };
+        auto once = [now](double& at) {
+            return [&at, now] {
+                if (at < 0) at = now();
+            };
+        };
+        w = std::make_unique<FrmContactos>();
+        times.constructed = now();
+        FrmContactos& win = *w;
+        // The hooks go in after the window's own, so a slot of the window runs before them.
+        QObject::connect(win.Combo1->model(), &QAbstractItemModel::rowsAboutToBeInserted,
+                         win.Combo1, once(times.startedUp));
+        connectLoadStarted(win.data1, once(times.refreshStart));
+        QObject::connect(win.DataGrid1->model(), &QAbstractItemModel::modelAboutToBeReset,
+                         win.DataGrid1, once(times.gridReset));
+        QObject::connect(win.data1, &DataControl::refreshed, win.data1, once(times.refreshed));
+        QObject::connect(win.data1, &DataControl::loadEnded, win.data1,
+                         [this](bool all) { loadComplete = loadComplete && all; });
+        FirstRowsPaint paint(*win.DataGrid1, clock);
+        auto loadDone = [&win] {
+            return !win.data1->Loading() &&
+                   win.DataGrid1->model()->rowCount() >= win.data1->RowsRead();
+        };
+
+        win.Form_Load();
+        times.formLoaded = now();
+        if (loadDone()) times.loaded = now();
+        win.show();
+        // The event loop wakes at least this often, so nothing waits on a quiet loop.
+        QTimer heartbeat;
+        heartbeat.start(20);
+        QDeadlineTimer deadline(std::chrono::hours(1));
+        while (paint.paintedMs < 0 || times.loaded < 0) {
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (times.loaded < 0 && loadDone()) times.loaded = now();
+            if (deadline.hasExpired())
+                raiseError(5,
+                           u"La carga no terminó (filas leídas: %1)"_s.arg(win.data1->RowsRead()),
+                           u"bench"_s);
+        }
+        heartbeat.stop();
+        times.firstRows = paint.paintedMs;
+        if (!loadComplete)
+            raiseError(5, u"La carga se detuvo antes de leer todas las filas"_s, u"bench"_s);
+        settle();
+
+        // A connection like the data control's own, to tell its part of data1.Refresh.
         QElapsedTimer t;
         t.start();
-        w = std::make_unique<FrmContactos>();
-        w->Form_Load();
-        w->show();
-        settle();
-        return double(t.nsecsElapsed()) / 1e6;
+        {
+            ado::Connection connection;
+            connection.setCursorLocation(ado::adUseClient);
+            connection.Open(win.data1->ConnectionString());
+            connection.Close();
+        }
+        times.connectionMs = double(t.nsecsElapsed()) / 1e6;
     }
 };
 
@@ -152,12 +266,29 @@ int runChild(const QString& task, const QString& file, const QString& sourceDir)
     app.installEventFilter(&win.counter);
     try {
         const long rssBefore = BenchProcess::residentKb();
-        const double loadMs = win.open(file, folder.path());
+        win.open(file, folder.path());
         FrmContactos& w = *win.w;
         FlexGrid& grid = *w.DataGrid1;
-        out("load_ms", loadMs);
+        const LoadTimes& lt = win.times;
+        out("load_ms", lt.loaded);
+        out("first_rows_ms", lt.firstRows);
+        if (lt.refreshStart >= 0) out("first_rows_refresh_ms", lt.firstRows - lt.refreshStart);
         out("load_hwm_kb", double(BenchProcess::peakKb()));
         out("load_rss_before_kb", double(rssBefore));
+        // The parts of the load, each from the end of the one before (-1: its mark was not seen).
+        auto part = [](double from, double to) { return from >= 0 && to >= 0 ? to - from : -1; };
+        out("part_construct_ms", lt.constructed);
+        out("part_startup_ms", part(lt.constructed, lt.startedUp));
+        // Without a mark at the start of data1.Refresh, the window's layout and the recovery file
+        // count in the Refresh.
+        out("part_layout_ms", part(lt.startedUp, lt.refreshStart));
+        out("part_refresh_ms",
+            part(lt.refreshStart >= 0 ? lt.refreshStart : lt.startedUp, lt.gridReset));
+        out("part_grid_ms", part(lt.gridReset, lt.refreshed));
+        out("part_form_load_rest_ms", part(lt.refreshed, lt.formLoaded));
+        out("part_first_paint_ms", part(lt.formLoaded, lt.firstRows));
+        out("part_rest_ms", lt.loaded > lt.firstRows ? lt.loaded - lt.firstRows : 0);
+        out("connection_ms", lt.connectionMs);
         out("load_paints", double(win.counter.paints));
         out("grid_rows", double(grid.Rows() - 1));
         if (task == u"load"_s) return win.noPrompts.failures ? 1 : 0;
@@ -200,6 +331,7 @@ int runChild(const QString& task, const QString& file, const QString& sourceDir)
             out("xlsx_extra_kb", double(BenchProcess::peakKb() - base));
             out("xlsx_paints", double(win.counter.paints));
             out("xlsx_rows", double(r.records));
+            out("xlsx_sheets", double(r.sheets));
             out("xlsx_bytes", double(QFileInfo(folder.filePath(u"grid.xlsx"_s)).size()));
             QFile::remove(folder.filePath(u"grid.xlsx"_s));
         }

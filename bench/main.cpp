@@ -2,9 +2,10 @@
 // databases, runs every measure in child processes of its own (so that peak memories do not mix)
 // beside the reference tools on the same files, and prints the figures, the ratios and the goals.
 //   contactos_bench [--rows "10000 100000 1000000"] [--runs 3] [--big-runs 3]
-//                   [--html-max-rows 1000000] [--data DIR]
+//                   [--huge-rows 10000000] [--huge-runs 1] [--html-max-rows 1000000] [--data DIR]
 //   contactos_bench --postgres [--rows 1000000] [--runs 3] [--data DIR]   (the PostgreSQL road)
-// The HTML export runs in every run of the sizes up to --html-max-rows.
+// The HTML export runs in every run of the sizes up to --html-max-rows. Sizes of --huge-rows and
+// over run --huge-runs times, the exports once, without the XlsxWriter reference.
 //   contactos_bench --child load|html|full DATABASE        (one measuring run; prints "key value")
 #include "BenchChild.h"
 #include "BenchRun.h"
@@ -95,39 +96,56 @@ double dataBytes(const QString& file) {
         .toDouble();
 }
 
+// The bare libxlsxwriter program writes one worksheet: beyond its rows it is no reference.
+constexpr long bareXlsxMaxRows = 1048576 - 5;
+
 struct Size {
     long rows = 0;
-    Figures load; // medians of the load runs
-    Figures full; // medians of the full runs
-    Figures html; // medians of the HTML export runs (empty when not run)
+    bool huge = false;
+    double seconds = 0; // the size's measuring, from the database ready to its last run
+    Figures load;       // medians of the load runs
+    Figures full;       // medians of the full runs
+    Figures html;       // medians of the HTML export runs (empty when not run)
     double dataMb = 0;
     double refLoadMs = 0, driverMs = 0, refHtmlMs = 0, pyXlsxMs = 0, bareXlsxMs = 0,
            bareExtraKb = 0;
 };
 
-Size measure(const QString& self, const QString& file, long rows, int runs, long htmlMaxRows) {
+Size measure(const QString& self, const QString& file, long rows, int runs, long htmlMaxRows,
+             bool huge) {
+    QElapsedTimer clock;
+    clock.start();
     Size s;
     s.rows = rows;
+    s.huge = huge;
     s.dataMb = dataBytes(file) / 1048576.0;
     std::vector<Figures> loads, fulls, bare, htmls;
     std::vector<double> refLoad, driver, refHtml, py;
     for (int i = 0; i < runs; ++i) {
         std::fprintf(stderr, "  %ld rows, run %d of %d\n", rows, i + 1, runs);
         loads.push_back(parse(run(self, {u"--child"_s, u"load"_s, file}).output));
+        // A load that ends short of the table is a failure, not a faster load.
+        if (loads.back().value(u"grid_rows"_s) != double(rows))
+            die(u"the grid holds %1 rows of %2"_s.arg(loads.back().value(u"grid_rows"_s))
+                    .arg(rows));
         refLoad.push_back(run(sqlite3(), {file, u"SELECT * FROM MA_contactos"_s}, true).wallMs);
         driver.push_back(run(toolDir + u"/driver_fetch"_s, {file}).wallMs);
         fulls.push_back(parse(run(self, {u"--child"_s, u"full"_s, file}).output));
-        if (rows <= htmlMaxRows) {
+        // A huge size writes the page once.
+        if (rows <= htmlMaxRows || (huge && i == 0)) {
             htmls.push_back(parse(run(self, {u"--child"_s, u"html"_s, file}).output));
             refHtml.push_back(
                 run(sqlite3(), {u"-html"_s, file, u"SELECT * FROM MA_contactos"_s}, true).wallMs);
         }
         const QString xlsx = QFileInfo(file).absolutePath() + u"/reference.xlsx"_s;
-        bare.push_back(parse(run(toolDir + u"/bare_xlsx"_s, {file, xlsx}).output));
-        py.push_back(parse(run(u"/usr/bin/python3"_s,
-                               {sourceDir + u"/bench/xlsxwriter_ref.py"_s, file, xlsx})
-                               .output)
-                         .value(u"write_ms"_s));
+        if (rows <= bareXlsxMaxRows)
+            bare.push_back(parse(run(toolDir + u"/bare_xlsx"_s, {file, xlsx}).output));
+        // XlsxWriter takes minutes a million rows: a huge size goes without it.
+        if (!huge)
+            py.push_back(parse(run(u"/usr/bin/python3"_s,
+                                   {sourceDir + u"/bench/xlsxwriter_ref.py"_s, file, xlsx})
+                                   .output)
+                             .value(u"write_ms"_s));
         QFile::remove(xlsx);
     }
     if (!htmls.empty()) s.html = medians(htmls);
@@ -140,6 +158,7 @@ Size measure(const QString& self, const QString& file, long rows, int runs, long
     s.driverMs = median(driver);
     s.refHtmlMs = refHtml.empty() ? 0 : median(refHtml);
     s.pyXlsxMs = median(py);
+    s.seconds = double(clock.elapsed()) / 1000;
     return s;
 }
 
@@ -153,16 +172,35 @@ void line(const char* what, double program, double reference, const char* refNam
 
 void printSize(const Size& s) {
     const Figures& f = s.full;
-    std::printf("\n%ld rows (table data as UTF-8 text: %.1f MB; grid rows %.0f)\n", s.rows,
-                s.dataMb, s.load.value(u"grid_rows"_s));
+    const Figures& l = s.load;
+    std::printf(
+        "\n%ld rows (table data as UTF-8 text: %.1f MB; grid rows %.0f; measured in %.0f s)\n",
+        s.rows, s.dataMb, l.value(u"grid_rows"_s), s.seconds);
     std::printf("  %-34s %10s   %-22s %10s   %8s\n", "measure", "program", "reference", "ref.",
                 "ratio");
-    line("load, ms", s.load.value(u"load_ms"_s), s.refLoadMs, "sqlite3 SELECT *");
-    line("load, ms (vs the driver alone)", s.load.value(u"load_ms"_s), s.driverMs,
-         "ODBC driver alone");
+    line("first rows painted, ms", l.value(u"first_rows_ms"_s), 300, "goal");
+    if (l.contains(u"first_rows_refresh_ms"_s))
+        line("  the same from data1.Refresh, ms", l.value(u"first_rows_refresh_ms"_s), 0, "");
+    line("  of which window and start-up, ms",
+         l.value(u"part_construct_ms"_s) + l.value(u"part_startup_ms"_s), 0, "");
+    const double load = l.value(u"load_ms"_s);
+    line("whole load, ms", load, s.refLoadMs, "sqlite3 SELECT *");
+    line("whole load, ms (vs driver alone)", load, s.driverMs, "ODBC driver alone");
     line("the driver alone, ms", s.driverMs, s.refLoadMs, "sqlite3 SELECT *");
-    line("load peak memory (VmHWM), MB", s.load.value(u"load_hwm_kb"_s) / 1024, s.dataMb,
-         "table data");
+    line("load peak memory (VmHWM), MB", l.value(u"load_hwm_kb"_s) / 1024, s.dataMb, "table data");
+    // Each part from the end of the one before; "-" where its mark was not seen.
+    auto part = [&l](const char* key) {
+        const double v = l.value(QString::fromLatin1(key), -1);
+        return v < 0 ? u"-"_s : QString::number(v, 'f', 1);
+    };
+    std::printf("  the load's parts, ms: window %s, start-up %s, layout %s, Refresh %s,\n"
+                "    grid %s, rest of Form_Load %s, to the first paint %s, rest of the load %s;\n"
+                "    one more connection like data1's %s\n",
+                qPrintable(part("part_construct_ms")), qPrintable(part("part_startup_ms")),
+                qPrintable(part("part_layout_ms")), qPrintable(part("part_refresh_ms")),
+                qPrintable(part("part_grid_ms")), qPrintable(part("part_form_load_rest_ms")),
+                qPrintable(part("part_first_paint_ms")), qPrintable(part("part_rest_ms")),
+                qPrintable(part("connection_ms")));
     if (s.html.isEmpty()) {
         std::printf("  %-34s %10s\n", "HTML export, ms", "not run");
     } else {
@@ -174,7 +212,7 @@ void printSize(const Size& s) {
          "XlsxWriter const_mem");
     line("Excel export, added peak MB", f.value(u"xlsx_extra_kb"_s) / 1024, s.bareExtraKb / 1024,
          "bare libxlsxwriter");
-    const double load = s.load.value(u"load_ms"_s);
+    std::printf("  %-34s %10.0f\n", "  worksheets written", f.value(u"xlsx_sheets"_s));
     for (const char* kind : {"text", "num"}) {
         for (int mode = 1; mode <= 6; ++mode) {
             const QString key = u"sort_%1_%2_ms"_s.arg(QString::fromLatin1(kind)).arg(mode);
@@ -188,7 +226,7 @@ void printSize(const Size& s) {
     std::printf("  %-34s %10.0f\n", "  rows kept by the filter", f.value(u"filter_rows"_s));
     line("write one edited row, ms", f.value(u"write_ms"_s), 0, "");
     std::printf("  %-34s %10.0f / %.0f / %.0f\n", "paints during load / HTML / Excel",
-                s.load.value(u"load_paints"_s), s.html.value(u"html_paints"_s),
+                l.value(u"load_paints"_s), s.html.value(u"html_paints"_s),
                 f.value(u"xlsx_paints"_s));
 }
 
@@ -196,24 +234,53 @@ void goal(bool pass, const QString& text) {
     std::printf("  %s  %s\n", pass ? "PASS" : "MISS", qPrintable(text));
 }
 
+// The whole load against sqlite3's read: 2 x at 1,000,000 rows, 2.5 x at the other sizes (the
+// smallest and the largest carry the fixed cost of the start-up and the cost of a huge store).
+double loadRatioGoal(long rows) {
+    return rows == 1000000 ? 2.0 : 2.5;
+}
+
+void printLoadGoals(const Size& s) {
+    const Figures& l = s.load;
+    const QString at = u"%1 rows: "_s.arg(s.rows);
+    const double first = l.value(u"first_rows_ms"_s);
+    goal(first <= 300, at + u"first rows painted within 300 ms: %1 ms"_s.arg(first, 0, 'f', 0));
+    const double load = l.value(u"load_ms"_s);
+    const double limit = loadRatioGoal(s.rows);
+    goal(load <= limit * s.refLoadMs,
+         at + u"whole load at most %1 x sqlite3: %2 x"_s.arg(limit).arg(load / s.refLoadMs, 0, 'f',
+                                                                        2));
+    const double peakMb = l.value(u"load_hwm_kb"_s) / 1024;
+    goal(peakMb <= 2 * s.dataMb + 50,
+         at + u"load peak at most 2 x data + 50 MB: %1 MB of %2 MB allowed"_s.arg(peakMb, 0, 'f', 0)
+                  .arg(2 * s.dataMb + 50, 0, 'f', 0));
+    double worstSort = 0;
+    for (const QString& k : s.full.keys())
+        if (k.startsWith(u"sort_"_s)) worstSort = std::max(worstSort, s.full.value(k));
+    goal(worstSort < load, at + u"every sort under the load time: slowest %1 ms, load %2 ms"_s
+                                    .arg(worstSort, 0, 'f', 0)
+                                    .arg(load, 0, 'f', 0));
+    const double xlsxExtra = s.full.value(u"xlsx_extra_kb"_s) / 1024;
+    goal(xlsxExtra < 100,
+         at + u"Excel export peak under 100 MB beyond the grid: %1 MB, %2 worksheet(s)"_s
+                  .arg(xlsxExtra, 0, 'f', 1)
+                  .arg(s.full.value(u"xlsx_sheets"_s)));
+}
+
 void printGoals(const std::vector<Size>& sizes) {
-    const Size& big = sizes.back();
+    std::printf("\nGoals of the load and the memory, at every size:\n");
+    for (const Size& s : sizes)
+        printLoadGoals(s);
+
+    // The exports' and the write's goals are set for 1,000,000 rows; without that size, the
+    // largest size that has every reference.
+    const Size* ref = &sizes.back();
+    for (const Size& s : sizes)
+        if (!s.huge && (ref->huge || s.rows <= 1000000)) ref = &s;
+    const Size& big = *ref;
     const Figures& f = big.full;
     std::printf("\nGoals, at %ld rows%s:\n", big.rows,
-                big.rows < 1000000 ? " (the goals are set for 1,000,000)" : "");
-    const double load = big.load.value(u"load_ms"_s);
-    goal(load <= 2.5 * big.refLoadMs,
-         u"load at most 2.5 x sqlite3: %1 x"_s.arg(load / big.refLoadMs, 0, 'f', 2));
-    const double peakMb = big.load.value(u"load_hwm_kb"_s) / 1024;
-    goal(peakMb <= 2 * big.dataMb + 50,
-         u"load peak at most 2 x data + 50 MB: %1 MB of %2 MB allowed"_s.arg(peakMb, 0, 'f', 0)
-             .arg(2 * big.dataMb + 50, 0, 'f', 0));
-    double worstSort = 0;
-    for (const QString& k : f.keys())
-        if (k.startsWith(u"sort_"_s)) worstSort = std::max(worstSort, f.value(k));
-    goal(worstSort < load,
-         u"every sort under the load time: slowest %1 ms, load %2 ms"_s.arg(worstSort, 0, 'f', 0)
-             .arg(load, 0, 'f', 0));
+                big.rows != 1000000 ? " (the goals are set for 1,000,000)" : "");
     // The page is measured up to the largest size it was run at.
     const Size* htmlSize = nullptr;
     for (const Size& s : sizes)
@@ -228,13 +295,18 @@ void printGoals(const std::vector<Size>& sizes) {
         std::printf("  ----  HTML export not run\n");
     }
     const double xlsx = f.value(u"xlsx_ms"_s);
-    goal(big.pyXlsxMs >= 5 * xlsx, u"Excel export at least 5 x faster than XlsxWriter: %1 x"_s.arg(
-                                       big.pyXlsxMs / xlsx, 0, 'f', 2));
-    goal(xlsx <= 1.3 * big.bareXlsxMs, u"Excel export at most 1.3 x bare libxlsxwriter: %1 x"_s.arg(
-                                           xlsx / big.bareXlsxMs, 0, 'f', 2));
-    const double xlsxExtra = f.value(u"xlsx_extra_kb"_s) / 1024;
-    goal(xlsxExtra < 100,
-         u"Excel export peak under 100 MB beyond the grid: %1 MB"_s.arg(xlsxExtra, 0, 'f', 1));
+    if (big.pyXlsxMs > 0)
+        goal(big.pyXlsxMs >= 5 * xlsx,
+             u"Excel export at least 5 x faster than XlsxWriter: %1 x"_s.arg(big.pyXlsxMs / xlsx, 0,
+                                                                             'f', 2));
+    else
+        std::printf("  ----  Excel export against XlsxWriter not run\n");
+    if (big.bareXlsxMs > 0)
+        goal(xlsx <= 1.3 * big.bareXlsxMs,
+             u"Excel export at most 1.3 x bare libxlsxwriter: %1 x"_s.arg(xlsx / big.bareXlsxMs, 0,
+                                                                          'f', 2));
+    else
+        std::printf("  ----  Excel export against bare libxlsxwriter not run\n");
     double fastest = 1e300, slowest = 0;
     for (const Size& s : sizes) {
         fastest = std::min(fastest, s.full.value(u"write_ms"_s));
@@ -248,15 +320,12 @@ void printGoals(const std::vector<Size>& sizes) {
              .arg(fastest, 0, 'f', 1)
              .arg(slowest, 0, 'f', 1));
     const double htmlPaints = htmlSize ? htmlSize->html.value(u"html_paints"_s) : 0;
-    // The load runs in Form_Load before the window is shown (as in main()), so its paints are
-    // only the first ones after it; the exports run with the window on screen.
     const bool painted = htmlPaints > 1 && f.value(u"xlsx_paints"_s) > 1;
-    goal(
-        painted,
-        u"the window repaints while exporting (paint events: load %1 (after it), HTML %2, Excel %3)"_s
-            .arg(big.load.value(u"load_paints"_s))
-            .arg(htmlPaints)
-            .arg(f.value(u"xlsx_paints"_s)));
+    goal(painted,
+         u"the window repaints while exporting (paint events: load %1, HTML %2, Excel %3)"_s
+             .arg(big.load.value(u"load_paints"_s))
+             .arg(htmlPaints)
+             .arg(f.value(u"xlsx_paints"_s)));
 }
 
 } // namespace
@@ -270,8 +339,8 @@ int main(int argc, char** argv) {
     QStringList args = QCoreApplication::arguments();
     const QString self = args.takeFirst();
     QString rowsText = u"10000 100000 1000000"_s;
-    int runs = 3, bigRuns = 3;
-    long htmlMaxRows = 1000000;
+    int runs = 3, bigRuns = 3, hugeRuns = 1;
+    long htmlMaxRows = 1000000, hugeRows = 10000000;
     QString dataDir = QDir::currentPath() + u"/bench-data"_s;
     bool postgres = false;
     while (!args.isEmpty()) {
@@ -292,6 +361,10 @@ int main(int argc, char** argv) {
             dataDir = v;
         else if (a == u"--html-max-rows"_s)
             htmlMaxRows = v.toLong();
+        else if (a == u"--huge-rows"_s)
+            hugeRows = v.toLong();
+        else if (a == u"--huge-runs"_s)
+            hugeRuns = v.toInt();
         else
             die(u"unknown option "_s + a);
     }
@@ -307,21 +380,38 @@ int main(int argc, char** argv) {
         return postgresBench(self, counts, runs, dataDir);
     }
 
+    QElapsedTimer total;
+    total.start();
     std::vector<Size> sizes;
     for (const QString& r : rowsText.split(u' ', Qt::SkipEmptyParts)) {
         const long rows = r.toLong();
         if (rows <= 0) die(u"bad row count "_s + r);
+        QElapsedTimer making;
+        making.start();
         const QString file = database(dataDir, rows);
-        sizes.push_back(measure(self, file, rows, rows >= 1000000 ? bigRuns : runs, htmlMaxRows));
+        std::fprintf(stderr, "  %ld rows: database ready in %.0f s\n", rows,
+                     double(making.elapsed()) / 1000);
+        const bool huge = rows >= hugeRows;
+        sizes.push_back(measure(self, file, rows,
+                                huge              ? hugeRuns
+                                : rows >= 1000000 ? bigRuns
+                                                  : runs,
+                                htmlMaxRows, huge));
     }
     std::sort(sizes.begin(), sizes.end(),
               [](const Size& a, const Size& b) { return a.rows < b.rows; });
-    std::printf("Times in ms (medians of %d runs; %d at 1,000,000 rows and over), memory in MB.\n",
-                runs, bigRuns);
     std::printf(
-        "The program's load includes the start-up (connection, settings) and the first paint;\n"
-        "the references are whole runs (sqlite3, the driver alone); the Excel writers are timed\n"
-        "writing only.\n");
+        "Times in ms (medians of %d runs; %d at 1,000,000 rows and over, %d at %ld and over),\n"
+        "memory in MB; the whole bench took %.0f s.\n",
+        runs, bigRuns, hugeRuns, hugeRows, double(total.elapsed()) / 1000);
+    std::printf(
+        "The program's times run from the window's construction: the start-up (settings,\n"
+        "connection) included. First rows: to the first paint of the grid showing rows of the\n"
+        "database; whole load: to the last row read and in the grid. The references are whole\n"
+        "runs (sqlite3, the driver alone); the Excel writers are timed writing only; sizes of\n"
+        "%ld rows and over go without XlsxWriter, and over %ld rows without the bare\n"
+        "libxlsxwriter program (it writes one worksheet).\n",
+        hugeRows, bareXlsxMaxRows);
     for (const Size& s : sizes)
         printSize(s);
     printGoals(sizes);
