@@ -68,6 +68,25 @@ TEST(BusquedaIncremental, ListAndTree) {
     EXPECT_EQ(BusquedaIncremental::enArbol(textos, QStringLiteral("x")), -1);
 }
 
+TEST(BusquedaIncremental, CaseAndAccentsFoldButTheEnyeStays) {
+    const QStringList celdas{QStringLiteral("Nuñez"), QStringLiteral("Núñez"),
+                             QStringLiteral("PÉREZ Juan"), QStringLiteral("Nunez")};
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("nunez")), 3);
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("NÚÑ")), 0);
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("perez j")), 2);
+    // A decomposed accent typed in the box finds the precomposed one stored.
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("pe\u0301rez")), 2);
+
+    const BusquedaIncremental::Arbol arbol(
+        {QStringLiteral("Consulta..."), QStringLiteral("01 - Medición"),
+         QStringLiteral("02 - Ñandúes"), QStringLiteral("03 - Nandu")});
+    EXPECT_EQ(arbol.buscar(QStringLiteral("MEDICION")), 1);
+    EXPECT_EQ(arbol.buscar(QStringLiteral("nandu")), 3);
+    EXPECT_EQ(arbol.buscar(QStringLiteral("ñandu")), 2);
+    EXPECT_EQ(arbol.buscar(QString()), 0);
+    EXPECT_EQ(BusquedaIncremental::Arbol().buscar(QString()), -1);
+}
+
 TEST(DisposicionLista, WidthsAndResizeRules) {
     auto a = DisposicionLista::calcularAncho({{15, 2880}, {2895, 1440.4}, {4335, 960}}, 20000);
     ASSERT_EQ(a.cajas.size(), 3);
