@@ -177,6 +177,13 @@ TEST(ArbolCodigos, DuplicateCodeIsReportedAndSkippedOnGoingOn) {
     ASSERT_EQ(reportes.size(), 1u);
     EXPECT_EQ(reportes[0].title, QStringLiteral("ArmarTreeVAutomatico"));
     EXPECT_EQ(reportes[0].number, ArbolCodigos::ClaveRepetida);
+    // Keys are compared without regard to letter case.
+    operador.reportError(Prompt::Ignore);
+    ArbolCodigos c;
+    c.construir(filas({QStringLiteral("a1"), QStringLiteral("A1"), QStringLiteral("a2")}), p);
+    EXPECT_EQ(forma(c, c.raices()), QStringLiteral("A[Aa1 Aa2]"));
+    EXPECT_EQ(c.buscarClave(QStringLiteral("AA2")), 2);
+    EXPECT_EQ(c.buscarClave(QStringLiteral("A")), -1);
 
     // Abort leaves the tree as far as it got.
     ScriptedPrompts otro;
