@@ -115,6 +115,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString& SQL, CollectionRef* CmpsDevuelt
         p.step([&] { arbol->Cerrar(); });
     } else {
         auto lista = std::make_unique<Lib_FrmCons3>(db_, leer_, carpetaPrograma_);
+        lista->setAvisos(&avisos_);
         p.step([&] {
             lista->StkNivel1 = StkNivel1;
             lista->StkNivel2 = StkNivel2;
