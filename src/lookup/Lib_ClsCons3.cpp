@@ -199,7 +199,8 @@ MasksFile::Busqueda Lib_ClsCons3::buscarMascara(const QString& tabla) {
                 nuevo = true;
                 texto += QStringLiteral(" Se guardó aparte como %1 y se escribió uno nuevo con las "
                                         "máscaras predeterminadas, que se usan desde ahora. Si "
-                                        "tenía máscaras propias, puede recuperarlas de %1.")
+                                        "tenía máscaras propias, puede recuperarlas de ese "
+                                        "archivo.")
                              .arg(apartado);
             } catch (const RuntimeError& e) {
                 texto += QStringLiteral(" Se guardó aparte como %1, pero no se pudo escribir uno "

@@ -461,10 +461,10 @@ void Lib_FrmCons3::LeerAnchos() {
 
 int Lib_FrmCons3::anchoMinimoColumna() const {
     // Four letters, and a search box with room for its arrow (about as wide as the box is
-    // high) and three letters.
+    // high) and four letters.
     const int letra = QFontMetrics(font()).horizontalAdvance(u'X');
     const QComboBox* caja = CmbSearch(0);
-    const int conCaja = (caja ? caja->sizeHint().height() : 0) + 3 * letra + px(50);
+    const int conCaja = (caja ? caja->sizeHint().height() : 0) + 4 * letra + px(50);
     return std::max(4 * letra, conCaja);
 }
 

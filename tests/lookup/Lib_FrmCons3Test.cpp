@@ -594,7 +594,7 @@ TEST_F(ListaLookup, WidthsTooNarrowToReadAreRaisedAndTheWindowKeepsItsParts) {
                 // Each box stands over its column, wide enough to type in.
                 QComboBox* caja = v.CmbSearch(c);
                 EXPECT_TRUE(caja->isVisible());
-                EXPECT_GE(caja->width(), caja->height() + 3 * m.horizontalAdvance(u'X')) << c;
+                EXPECT_GE(caja->width(), caja->height() + 4 * m.horizontalAdvance(u'X')) << c;
             }
             EXPECT_EQ(v.ListView1()->topLevelItemCount(), 4);
             // Never narrower than its buttons.
