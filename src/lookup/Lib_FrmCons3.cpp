@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -268,7 +269,9 @@ void Lib_FrmCons3::cargar() {
             listView1_->setCurrentItem(listView1_->topLevelItem(0));
     });
     p.step([&] {
-        if (!FiltroInicial.trimmed().isEmpty()) CmbSearch(0)->setEditText(FiltroInicial);
+        // The caller's text starts the lookup; after F5 the box stays as the search left it.
+        if (!buscando_ && !FiltroInicial.trimmed().isEmpty())
+            CmbSearch(0)->setEditText(FiltroInicial);
     });
     p.step([&] { db_.CierraRecordset(rs); });
     p.step([&] {
@@ -678,6 +681,8 @@ void Lib_FrmCons3::nuevaBusqueda(int indice) {
         SQL = nb.sql;
     });
     const QString buscado = caja->currentText();
+    buscando_ = true;
+    const auto fin = qScopeGuard([this] { buscando_ = false; });
     p.step([&] { caja->setEditText(QString()); });
     p.step([&] { sentenciaActual_ = SQL; });
     p.step([&] { cargar(); });

@@ -46,7 +46,8 @@ public:
     CollectionRef CmpsDevueltos;     // in: headers of the columns returned in single selection
     bool CheckBoxes = false;         // in: a check box per row; every checked row is returned
     Variant ValorDevuelto;           // out: the single value returned
-    QString FiltroInicial;           // in: text put into the first search box after loading
+    QString FiltroInicial;           // in: text put into the first search box after a load
+                                     // (not after the load of a new search)
     bool OrdenarPorLwv = false;      // in: the list sorts its rows by the first column
     CollectionRef Valores;           // out: the values returned; null after cancelling
     CollectionRef Cantidades;        // out: created empty at every load, never filled
@@ -163,6 +164,7 @@ private:
 
     bool cargado_ = false;
     bool abierta_ = false;  // the last load's statement was opened (it may hold no rows)
+    bool buscando_ = false; // a new search (F5) is loading its rows
     bool ordenada_ = false; // the list keeps its rows sorted (by the first column or a click)
     int columnaOrden_ = 0;
     bool descendente_ = false;

@@ -281,8 +281,10 @@ TEST_F(ListaLookup, NewSearchNarrowsAndNuevaBusquedaReturns) {
     const QString sql = QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM "
                                        "VT_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION");
     auto f = ventana(sql);
+    f->FiltroInicial = QStringLiteral("Tuer");
     mostrar(op, *f, [&](Lib_FrmCons3& v) {
         EXPECT_EQ(v.ListView1()->topLevelItemCount(), 9);
+        EXPECT_EQ(v.CmbSearch(0)->currentText(), QStringLiteral("Tuer"));
         v.CmbSearch(0)->setEditText(QStringLiteral("ab*c"));
         op.message(Prompt::Ok); // nothing found
         QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
