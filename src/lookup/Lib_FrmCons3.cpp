@@ -476,13 +476,9 @@ double Lib_FrmCons3::anchoColumna(int columna) const {
 }
 
 void Lib_FrmCons3::CalcularAncho() {
-    QList<DisposicionLista::Columna> columnas;
-    const QHeaderView* encabezado = listView1_->header();
-    const int borde = listView1_->x() + listView1_->frameWidth();
-    for (int i = 0; i < listView1_->columnCount(); ++i) {
-        columnas.append(
-            {tw(borde + encabezado->sectionPosition(i)), tw(encabezado->sectionSize(i))});
-    }
+    QList<double> columnas;
+    for (int i = 0; i < listView1_->columnCount(); ++i)
+        columnas.append(tw(listView1_->header()->sectionSize(i)));
     const QScreen* pantalla = screen();
     const double anchoPantalla = tw(pantalla ? pantalla->geometry().width() : 1024);
     const DisposicionLista::Anchos a = DisposicionLista::calcularAncho(columnas, anchoPantalla);

@@ -88,10 +88,7 @@ TEST(BusquedaIncremental, CaseAndAccentsFoldButTheEnyeStays) {
 }
 
 TEST(DisposicionLista, WidthsAndResizeRules) {
-    auto a = DisposicionLista::calcularAncho({{15, 2880}, {2895, 1440.4}, {4335, 960}}, 20000);
-    ASSERT_EQ(a.cajas.size(), 3);
-    EXPECT_DOUBLE_EQ(a.cajas[1].izquierda, 2895);
-    EXPECT_DOUBLE_EQ(a.cajas[1].ancho, 1390.4);
+    auto a = DisposicionLista::calcularAncho({2880, 1440.4, 960}, 20000);
     EXPECT_DOUBLE_EQ(a.total, 5280.4);
     EXPECT_DOUBLE_EQ(a.lista, 5640.4);
     EXPECT_DOUBLE_EQ(a.franja, 5640);
@@ -99,9 +96,9 @@ TEST(DisposicionLista, WidthsAndResizeRules) {
     EXPECT_EQ(a.maximoBarra, 3672); // (5640 + 480) * 0.6
     EXPECT_DOUBLE_EQ(a.ventana, 5920.4);
     // Wider than the screen: the window takes the screen less 480.
-    a = DisposicionLista::calcularAncho({{0, 19500}}, 20000);
+    a = DisposicionLista::calcularAncho({19500}, 20000);
     EXPECT_DOUBLE_EQ(a.ventana, 19520);
-    a = DisposicionLista::calcularAncho({{0, 40000}}, 20000);
+    a = DisposicionLista::calcularAncho({40000}, 20000);
     EXPECT_EQ(a.maximoBarra, 32700);
     EXPECT_DOUBLE_EQ(a.ventana, 19520);
 
