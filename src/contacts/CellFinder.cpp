@@ -1,7 +1,7 @@
 #include "CellFinder.h"
 
 #include "CellStore.h"
-#include "TextFold.h"
+#include "shared/TextFold.h"
 
 CellFinder::CellFinder(const CellStore& cells) : cells_(cells) {}
 

@@ -1,7 +1,7 @@
 #include "CellStore.h"
 
-#include "TextOrder.h"
 #include "shared/RuntimeError.h"
+#include "shared/TextOrder.h"
 #include "shared/Variant.h"
 
 #include <QLocale>

@@ -9,17 +9,15 @@ ArbolCodigos::ArbolCodigos() {
 }
 
 int ArbolCodigos::buscarClave(const QString& clave) const {
-    for (int i = 1; i < nodos_.size(); ++i) {
-        if (nodos_[i].clave.compare(clave, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
+    return porClave_.value(clave.toCaseFolded(), -1);
 }
 
 int ArbolCodigos::agregar(int relativo, Relacion relacion, const QString& clave,
                           const QString& texto) {
     if (relativo < 0 || relativo >= nodos_.size())
         raiseError(ErrorNumber::InvalidCall, QStringLiteral("ArbolCodigos"));
-    if (buscarClave(clave) >= 0) {
+    const QString plegada = clave.toCaseFolded();
+    if (porClave_.contains(plegada)) {
         raiseError(ClaveRepetida,
                    QStringLiteral("La clave no es única en la colección: %1").arg(clave),
                    QStringLiteral("ArbolCodigos"));
@@ -28,17 +26,24 @@ int ArbolCodigos::agregar(int relativo, Relacion relacion, const QString& clave,
     if (relacion == Relacion::Hijo) {
         nodos_.append({clave, texto, relativo, {}});
         nodos_[relativo].hijos.append(nuevo);
-        return nuevo;
+    } else {
+        const int padre = nodos_[relativo].padre;
+        nodos_.append({clave, texto, padre, {}});
+        QList<int>& hermanos = padre < 0 ? raices_ : nodos_[padre].hijos;
+        // While the tree is built the node beside which a row goes is the last of its brothers.
+        if (!hermanos.isEmpty() && hermanos.back() == relativo)
+            hermanos.append(nuevo);
+        else
+            hermanos.insert(hermanos.indexOf(relativo) + 1, nuevo);
     }
-    const int padre = nodos_[relativo].padre;
-    nodos_.append({clave, texto, padre, {}});
-    QList<int>& hermanos = padre < 0 ? raices_ : nodos_[padre].hijos;
-    hermanos.insert(hermanos.indexOf(relativo) + 1, nuevo);
+    porClave_.insert(plegada, nuevo);
     return nuevo;
 }
 
 void ArbolCodigos::construir(const std::vector<std::vector<Variant>>& filas, Procedure& p) {
     const size_t registros = filas.empty() ? 0 : filas[0].size();
+    nodos_.reserve(nodos_.size() + qsizetype(registros));
+    porClave_.reserve(porClave_.size() + qsizetype(registros));
     int actual = 0;
     size_t i = 0;
     while (i < registros && !p.left()) {

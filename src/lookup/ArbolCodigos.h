@@ -2,6 +2,7 @@
 
 #include "shared/Variant.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -46,10 +47,13 @@ public:
     QString codigo(int nodo) const { return nodos_[nodo].clave.mid(1); }
     // The nodes up to `niveles` levels below a node (children, grandchildren...).
     QList<int> descendientes(int nodo, int niveles) const;
-    // The node with the key (ignoring case), or -1.
+    // The row node with the key (ignoring case), or -1; the root's own key finds nothing.
     int buscarClave(const QString& clave) const;
 
 private:
     QList<Nodo> nodos_;
     QList<int> raices_;
+    // Row nodes by case-folded key: a tree of a hundred thousand codes is built in a moment
+    // instead of comparing every new key with every key before it.
+    QHash<QString, int> porClave_;
 };

@@ -5,8 +5,8 @@ class QPushButton;
 class QWidget;
 
 // The button frame `Frame1` that both lookup dialogs keep at their bottom: "&Aceptar",
-// "&Cancelar" and "&Nueva Busqueda". None is a default button, so Enter in a search box never
-// accepts the window.
+// "&Cancelar" and "&Nueva Busqueda". None is a default button: the dialogs decide themselves what
+// Enter does (a search box whose text found nothing picks nothing).
 struct BotonesConsulta {
     // The frame's designed size, in twips.
     static constexpr double anchoMarco = 5535, altoMarco = 735;

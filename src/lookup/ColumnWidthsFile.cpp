@@ -152,10 +152,11 @@ ColumnWidthsFile::Lectura ColumnWidthsFile::LeerAnchos(const QString& tablaConsu
                                                        int columnas) const {
     Lectura lectura;
     if (!QFile::exists(archivo_)) return lectura;
-    const auto detener = [&](int numero, const QString& motivo) {
+    const auto detener = [&](int numero, const QString& motivo, bool danada = true) {
         lectura.detenida = true;
         lectura.lineaDetenida = numero;
         lectura.motivo = motivo;
+        lectura.danada = danada;
         return lectura;
     };
     QString error;
@@ -185,7 +186,8 @@ ColumnWidthsFile::Lectura ColumnWidthsFile::LeerAnchos(const QString& tablaConsu
             const QString pieza =
                 sinEspacios(QStringView(resto).left(std::max<qsizetype>(barra, 0)));
             QString falla;
-            if (barra < 0) {
+            const bool corta = barra < 0;
+            if (corta) {
                 falla = QStringLiteral("falta el ancho de la columna %1").arg(columna);
             } else if (pieza.isEmpty()) {
                 aplicada.anchos.append(0); // a blank amount is 0, as the suite reads it
@@ -203,9 +205,11 @@ ColumnWidthsFile::Lectura ColumnWidthsFile::LeerAnchos(const QString& tablaConsu
             if (!falla.isEmpty()) {
                 aplicada.completa = false;
                 lectura.lineas.append(aplicada);
-                return detener(numero, QStringLiteral("Línea %1 del archivo de anchos %2: %3.")
-                                           .arg(numero)
-                                           .arg(archivo_, falla));
+                return detener(numero,
+                               QStringLiteral("Línea %1 del archivo de anchos %2: %3.")
+                                   .arg(numero)
+                                   .arg(archivo_, falla),
+                               !corta);
             }
             resto = resto.mid(barra + 1);
         }

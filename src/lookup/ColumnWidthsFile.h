@@ -25,6 +25,9 @@ public:
         bool detenida = false; // reading ended before the end of the file (a damaged line)
         int lineaDetenida = 0; // the line where it ended, from 1; 0 when read to the end
         QString motivo;        // why it ended, in Spanish; empty when read to the end
+        // The line where it ended cannot be read as widths (not two fields, a width that is not
+        // a number), as opposed to a line that merely has fewer widths than the list columns.
+        bool danada = false;
         // The width each of the first `columnas` columns ends with after every line is applied;
         // nothing for a column no line gives a width to (it keeps its computed width).
         QList<std::optional<double>> anchosFinales(int columnas) const;

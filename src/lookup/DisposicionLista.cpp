@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-DisposicionLista::Anchos DisposicionLista::calcularAncho(const QList<Columna>& columnas,
+DisposicionLista::Anchos DisposicionLista::calcularAncho(const QList<double>& anchosColumnas,
                                                          double anchoPantalla) {
     Anchos a;
-    for (const Columna& c : columnas) {
-        a.cajas.append({c.izquierda, c.ancho - 50});
-        a.total += c.ancho;
-    }
+    for (double ancho : anchosColumnas)
+        a.total += ancho;
     a.lista = a.total + 360;
     a.franja = std::nearbyint(a.total) + 360;
     a.barra = a.total;

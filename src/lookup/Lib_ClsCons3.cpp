@@ -7,6 +7,7 @@
 #include "data/DB_Dll.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
+#include "shared/RuntimeError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,22 +52,8 @@ void Lib_ClsCons3::ConsultaSearch(const QString& SQL, CollectionRef* CmpsDevuelt
     if (SQL.contains(u"SELECT", Qt::CaseInsensitive)) {
         p.step([&] { sentencia = SentenciaConsulta::sentenciaDada(SQL); });
     } else if (gUsarMascarasConsultas) {
-        // An unreadable masks file counts as no mask: the table's own fields still give a lookup.
-        const MasksFile::Busqueda busqueda = MasksFile(gRutaMascaraConsultas).buscar(SQL);
-        if (busqueda.finIncompleto && avisoFinIncompleto_ != gRutaMascaraConsultas) {
-            // Once per file: the other masks still work, and the operator need not hear of it
-            // at every lookup.
-            avisoFinIncompleto_ = gRutaMascaraConsultas;
-            p.step([&] {
-                prompts().message(
-                    QStringLiteral("El archivo de máscaras de consulta %1 termina con un registro "
-                                   "incompleto, que no se usa; las demás máscaras se usan como "
-                                   "siempre. Puede deberse a una grabación interrumpida.")
-                        .arg(QDir::toNativeSeparators(gRutaMascaraConsultas)),
-                    QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
-                    Prompt::Icon::Exclamation);
-            });
-        }
+        MasksFile::Busqueda busqueda;
+        p.step([&] { busqueda = buscarMascara(SQL); });
         if (busqueda.estado == MasksFile::Estado::Encontrada && busqueda.registro) {
             mascara_ = busqueda.registro;
             const SentenciaConsulta::DeMascara r = SentenciaConsulta::sentenciaMascara(
@@ -128,6 +115,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString& SQL, CollectionRef* CmpsDevuelt
         p.step([&] { arbol->Cerrar(); });
     } else {
         auto lista = std::make_unique<Lib_FrmCons3>(db_, leer_, carpetaPrograma_);
+        lista->setAvisos(&avisos_);
         p.step([&] {
             lista->StkNivel1 = StkNivel1;
             lista->StkNivel2 = StkNivel2;
@@ -167,4 +155,64 @@ void Lib_ClsCons3::ConsultaSearch(const QString& SQL, CollectionRef* CmpsDevuelt
             pasada.Remove(1);
         *CmpsDevueltosArg = nullptr;
     });
+}
+
+void Lib_ClsCons3::avisarUnaVez(const QString& clave, const QString& texto) {
+    if (!avisos_.primeraVez(clave)) return;
+    prompts().message(texto, QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
+                      Prompt::Icon::Exclamation);
+}
+
+MasksFile::Busqueda Lib_ClsCons3::buscarMascara(const QString& tabla) {
+    const MasksFile archivo(gRutaMascaraConsultas);
+    const MasksFile::Busqueda busqueda = archivo.buscar(tabla);
+    const QString ruta = QDir::toNativeSeparators(gRutaMascaraConsultas);
+    const QString clave = QStringLiteral("máscaras|") + gRutaMascaraConsultas;
+    const auto predeterminadas = [&] {
+        return MasksFile::buscarEn(mascarasPredeterminadas_, tabla);
+    };
+    if (busqueda.estado == MasksFile::Estado::Ilegible) {
+        // The file may be fine for its owner: it is left alone, and the lookups go on as on a
+        // new installation.
+        avisarUnaVez(clave, busqueda.error + QStringLiteral(". Mientras tanto se usan las máscaras "
+                                                            "predeterminadas."));
+        return predeterminadas();
+    }
+    if (busqueda.estado != MasksFile::Estado::Danado) return busqueda;
+
+    // Never a shifted reading: every mask after the first bad byte would query the wrong table
+    // or columns. The file is kept aside for whoever wants its own masks back, and a new one
+    // holds the default masks.
+    QString texto = QStringLiteral("El archivo de máscaras de consulta %1 está dañado: %2.")
+                        .arg(ruta, busqueda.error);
+    bool nuevo = false;
+    try {
+        const QString apartado = QDir::toNativeSeparators(archivo.apartar());
+        if (mascarasPredeterminadas_.isEmpty()) {
+            texto += QStringLiteral(" Se guardó aparte como %1; hasta que el programa escriba uno "
+                                    "nuevo al iniciarse, las consultas se arman con los campos de "
+                                    "cada tabla.")
+                         .arg(apartado);
+        } else {
+            try {
+                archivo.reemplazar(mascarasPredeterminadas_);
+                nuevo = true;
+                texto += QStringLiteral(" Se guardó aparte como %1 y se escribió uno nuevo con las "
+                                        "máscaras predeterminadas, que se usan desde ahora. Si "
+                                        "tenía máscaras propias, puede recuperarlas de ese "
+                                        "archivo.")
+                             .arg(apartado);
+            } catch (const RuntimeError& e) {
+                texto += QStringLiteral(" Se guardó aparte como %1, pero no se pudo escribir uno "
+                                        "nuevo (%2); se usan las máscaras predeterminadas.")
+                             .arg(apartado, e.description());
+            }
+        }
+    } catch (const RuntimeError& e) {
+        texto += QStringLiteral(" No se pudo guardar aparte (%1); el archivo queda como está y se "
+                                "usan las máscaras predeterminadas.")
+                     .arg(e.description());
+    }
+    avisarUnaVez(clave, texto);
+    return nuevo ? archivo.buscar(tabla) : predeterminadas();
 }

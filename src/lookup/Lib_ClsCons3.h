@@ -1,11 +1,14 @@
 #pragma once
 
+#include "AvisosDados.h"
 #include "ConfigReader.h"
 #include "MascaraConsulta.h"
+#include "MasksFile.h"
 #include "shared/Collection.h"
 #include "shared/Util.h"
 #include "shared/Variant.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -46,6 +49,12 @@ public:
                         QString* Where = nullptr, const QString& SentenciaOpcional = {},
                         bool TreeView = false, const QString& ValoresDefault = {});
 
+    // The default masks of a new installation (the start-up hands them in): a damaged masks file
+    // is kept aside and replaced by them.
+    void setMascarasPredeterminadas(QList<MascaraConsulta> mascaras) {
+        mascarasPredeterminadas_ = std::move(mascaras);
+    }
+
     bool usaConsultaLike() const { return CfgUsaConsultaLIKE; }
     const ConfigReader& configReader() const { return leer_; }
     // The last mask record read from the masks file, if any.
@@ -58,8 +67,12 @@ private:
     ConfigReader leer_;
     QString carpetaPrograma_;
     bool CfgUsaConsultaLIKE = false;
+    MasksFile::Busqueda buscarMascara(const QString& tabla);
+    void avisarUnaVez(const QString& clave, const QString& texto);
+
     std::optional<MascaraConsulta> mascara_;
-    // The masks file whose half record the operator was told about.
-    QString avisoFinIncompleto_;
+    QList<MascaraConsulta> mascarasPredeterminadas_;
+    // What the operator was told in this run (a damaged masks or widths file), told once.
+    AvisosDados avisos_;
     Util util_;
 };

@@ -1,5 +1,6 @@
 #include "Lib_FrmCons3.h"
 
+#include "BotonesConsulta.h"
 #include "BusquedaIncremental.h"
 #include "CeldaCantidad.h"
 #include "ColumnWidthsFile.h"
@@ -11,9 +12,9 @@
 #include "shared/Prompts.h"
 #include "shared/RuntimeError.h"
 #include "shared/Teclado.h"
+#include "shared/TextOrder.h"
 #include "shared/Twips.h"
 
-#include "BotonesConsulta.h"
 #include <QComboBox>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -22,10 +23,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
-
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -36,20 +39,14 @@ constexpr double anchoInicial = 9000, altoInicial = 6600;
 constexpr double anchoMarco = BotonesConsulta::anchoMarco, altoMarco = BotonesConsulta::altoMarco;
 constexpr double arribaCajas = 60, margenLista = 45, altoBarra = 255;
 constexpr long colorFoco = 0xFFFF00, colorSinFoco = 0xFFFFFF;
+// A box whose text matches no row is tinted, so that the operator sees that no row was found.
+constexpr long colorSinCoincidencia = 0xC0C0FF;
+// The window is never narrower than its buttons and this margin on each side.
+constexpr double margenVentana = 120;
 
 [[noreturn]] void sinObjeto() {
     raiseError(91, QStringLiteral("Variable de objeto o bloque With no establecida"), fuente);
 }
-
-// A list row that sorts as text without regard to letter case, as the platform's list does.
-class FilaLista : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& otra) const override {
-        const int columna = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(columna).compare(otra.text(columna), Qt::CaseInsensitive) < 0;
-    }
-};
 
 // The policy of the column building: a search box that exists from an earlier load is reused;
 // any other error is shown and ends the building.
@@ -126,6 +123,10 @@ Lib_FrmCons3::Lib_FrmCons3(DB_Dll& db, ConfigReader leerConfiguracion, QString c
     connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this] { aceptar(); });
     connect(listView1_->header(), &QHeaderView::sectionClicked, this,
             [this](int columna) { ordenarPorColumna(columna); });
+    // The search boxes follow their columns when one is widened or the list scrolls sideways.
+    connect(listView1_->header(), &QHeaderView::sectionResized, this, [this] { ubicarCajas(); });
+    connect(listView1_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ubicarCajas(); });
     connect(hScroll1_, &QScrollBar::valueChanged, this, [this](int valor) {
         Procedure p(Handler::skip());
         p.step([&] { picFields_->move(-px(valor), picFields_->y()); });
@@ -134,6 +135,7 @@ Lib_FrmCons3::Lib_FrmCons3(DB_Dll& db, ConfigReader leerConfiguracion, QString c
     // The window sees the keys before its controls (F12 anywhere).
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    setMinimumWidth(frame1_->width() + 2 * px(margenVentana));
     redimensionar();
 }
 
@@ -169,10 +171,11 @@ QComboBox* Lib_FrmCons3::crearCaja(int indice) {
     if (!cajas_.empty()) QWidget::setTabOrder(cajas_.back(), caja);
     cajas_.push_back(caja);
     camposCajas_.append(QString());
+    sinCoincidencia_.append(false);
     connect(caja, &QComboBox::editTextChanged, this,
             [this, indice] { busquedaIncremental(indice); });
     connect(caja, &QComboBox::activated, this, [this, indice] { busquedaIncremental(indice); });
-    colorDeCaja(indice, colorSinFoco);
+    pintarCaja(indice);
     return caja;
 }
 
@@ -183,13 +186,32 @@ int Lib_FrmCons3::indiceDeCaja(QObject* objeto) const {
     return -1;
 }
 
-void Lib_FrmCons3::colorDeCaja(int indice, long color) {
+bool Lib_FrmCons3::sinCoincidencia(int indice) const {
+    return sinCoincidencia_.value(indice, false);
+}
+
+void Lib_FrmCons3::pintarCaja(int indice) {
     QComboBox* caja = CmbSearch(indice);
     if (!caja) return;
+    const long color = sinCoincidencia(indice)  ? colorSinCoincidencia
+                       : indice == cajaConFoco_ ? colorFoco
+                                                : colorSinFoco;
     QPalette paleta = caja->palette();
     paleta.setColor(QPalette::Base, NivelStock::aQColor(color));
     caja->setPalette(paleta);
     if (caja->lineEdit()) caja->lineEdit()->setPalette(paleta);
+}
+
+void Lib_FrmCons3::marcarSinCoincidencia(int indice, bool sin) {
+    if (indice < 0 || indice >= sinCoincidencia_.size() || sinCoincidencia_[indice] == sin) return;
+    sinCoincidencia_[indice] = sin;
+    pintarCaja(indice);
+}
+
+void Lib_FrmCons3::avisarUnaVez(const QString& clave, const QString& texto) {
+    if (!avisos_->primeraVez(clave)) return;
+    prompts().message(texto, QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
+                      Prompt::Icon::Exclamation);
 }
 
 void Lib_FrmCons3::showEvent(QShowEvent* event) {
@@ -207,7 +229,12 @@ void Lib_FrmCons3::cargar() {
         Valores = newCollection();
         Cantidades = newCollection();
     });
-    p.step([&] { listView1_->clear(); });
+    p.step([&] {
+        listView1_->clear();
+        // New rows: what a box found or missed among the old ones no longer holds.
+        for (int i = 0; i < sinCoincidencia_.size(); ++i)
+            marcarSinCoincidencia(i, false);
+    });
     p.step([&] {
         SQL = u' ' + SQL;
         if (partes_) partes_->base.prepend(u' ');
@@ -224,6 +251,7 @@ void Lib_FrmCons3::cargar() {
     // A statement the server refused was reported by the open: the list stays empty rather
     // than every step after it reporting the closed recordset again.
     const bool abierto = rs.State() == ado::adStateOpen;
+    abierta_ = abierto;
     // The check boxes come with the rows (a row shows one once it has a check state).
     if (abierto) p.step([&] { Encolumnar(rs); });
     if (abierto) p.step([&] { Leer(rs); });
@@ -241,7 +269,9 @@ void Lib_FrmCons3::cargar() {
             listView1_->setCurrentItem(listView1_->topLevelItem(0));
     });
     p.step([&] {
-        if (!FiltroInicial.trimmed().isEmpty()) CmbSearch(0)->setEditText(FiltroInicial);
+        // The caller's text starts the lookup; after F5 the box stays as the search left it.
+        if (!buscando_ && !FiltroInicial.trimmed().isEmpty())
+            CmbSearch(0)->setEditText(FiltroInicial);
     });
     p.step([&] { db_.CierraRecordset(rs); });
     p.step([&] {
@@ -258,6 +288,7 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset& rs) {
     const bool conPrecios = SQL.contains(u"V_MA_ARTICULOS", Qt::CaseInsensitive) ||
                             SQL.contains(u"STK_MA_ARTICULOS", Qt::CaseInsensitive);
     const QFontMetrics metricas(font());
+    const int minimo = anchoMinimoColumna();
     for (long d = 0; d < campos && !p.left(); ++d) {
         long x = 0;
         QString nombre;
@@ -285,7 +316,10 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset& rs) {
             const int columna = listView1_->columnCount();
             listView1_->setColumnCount(columna + 1);
             listView1_->headerItem()->setText(columna, encabezado);
-            listView1_->setColumnWidth(columna, metricas.horizontalAdvance(QString(int(x), u'X')));
+            // A header wider than its column is cut; the whole of it shows on the pointer.
+            listView1_->headerItem()->setToolTip(columna, encabezado);
+            listView1_->setColumnWidth(
+                columna, std::max(metricas.horizontalAdvance(QString(int(x), u'X')), minimo));
         });
     }
     // Later boxes follow the first one in the tab order, then the list.
@@ -313,7 +347,7 @@ void Lib_FrmCons3::Leer(ado::Recordset& rs) {
         }
         QTreeWidgetItem* fila = nullptr;
         p.step([&] {
-            fila = new FilaLista(listView1_);
+            fila = new QTreeWidgetItem(listView1_);
             fila->setText(0, util_.NullToEmpty(rs.Fields(0).Value()).toString().trimmed());
             if (CheckBoxes) fila->setCheckState(0, Qt::Unchecked);
         });
@@ -351,19 +385,90 @@ void Lib_FrmCons3::Leer(ado::Recordset& rs) {
 
 void Lib_FrmCons3::ordenar() {
     if (!ordenada_) return;
-    const Qt::SortOrder orden = descendente_ ? Qt::DescendingOrder : Qt::AscendingOrder;
-    listView1_->header()->setSortIndicator(columnaOrden_, orden);
-    listView1_->sortItems(columnaOrden_, orden);
+    listView1_->header()->setSortIndicator(columnaOrden_,
+                                           descendente_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // The rows go in the operator's language order, as the contacts grid sorts them (Álvarez
+    // among the A's, Ñ after N), each text turned into its collation key once.
+    struct Fila {
+        QTreeWidgetItem* item;
+        QString texto;
+        std::string clave;
+        bool conClave;
+    };
+    QTreeWidgetItem* actual = filaSeleccionada();
+    const QList<QTreeWidgetItem*> items = listView1_->invisibleRootItem()->takeChildren();
+    const TextOrder orden;
+    std::vector<Fila> filas;
+    filas.reserve(size_t(items.size()));
+    for (QTreeWidgetItem* item : items) {
+        Fila f{item, item->text(columnaOrden_), {}, false};
+        f.conClave = orden.appendKey(f.texto, f.clave);
+        filas.push_back(std::move(f));
+    }
+    const auto antes = [&](const Fila& a, const Fila& b) {
+        if (a.conClave && b.conClave) return a.clave < b.clave;
+        return orden.compare(a.texto, b.texto) < 0;
+    };
+    // Equal texts keep their order either way.
+    if (descendente_)
+        std::stable_sort(filas.begin(), filas.end(),
+                         [&](const Fila& a, const Fila& b) { return antes(b, a); });
+    else
+        std::stable_sort(filas.begin(), filas.end(), antes);
+    QList<QTreeWidgetItem*> ordenadas;
+    ordenadas.reserve(items.size());
+    for (const Fila& f : filas)
+        ordenadas.append(f.item);
+    listView1_->addTopLevelItems(ordenadas);
+    if (actual) {
+        listView1_->setCurrentItem(actual);
+        listView1_->scrollToItem(actual);
+    }
 }
 
 void Lib_FrmCons3::LeerAnchos() {
     const ColumnWidthsFile archivo(carpetaPrograma_);
     tablaConsulta_ = ColumnWidthsFile::tablaDeAnchos(tablaConsulta_);
     const int columnas = listView1_->columnCount();
-    const auto anchos = archivo.LeerAnchos(tablaConsulta_, columnas).anchosFinales(columnas);
+    const ColumnWidthsFile::Lectura lectura = archivo.LeerAnchos(tablaConsulta_, columnas);
+    const auto anchos = lectura.anchosFinales(columnas);
+    // A stored width too narrow to read the column or to type in its box (0, say) is raised.
+    const int minimo = anchoMinimoColumna();
+    bool angostas = false;
     for (int i = 0; i < anchos.size(); ++i) {
-        if (anchos[i]) listView1_->setColumnWidth(i, px(*anchos[i]));
+        if (!anchos[i]) continue;
+        int ancho = px(*anchos[i]);
+        if (ancho < minimo) {
+            ancho = minimo;
+            angostas = true;
+        }
+        listView1_->setColumnWidth(i, ancho);
     }
+    const QString clave = archivo.rutaArchivo() + u'|' + tablaConsulta_.toCaseFolded();
+    if (lectura.detenida && lectura.danada) {
+        avisarUnaVez(QStringLiteral("anchos dañados|") + clave,
+                     lectura.motivo +
+                         QStringLiteral(" Esa columna y las siguientes se muestran con su ancho "
+                                        "calculado. Para no ver más este aviso, corrija o borre "
+                                        "esa línea del archivo."));
+    }
+    if (angostas) {
+        avisarUnaVez(
+            QStringLiteral("anchos angostos|") + clave,
+            QStringLiteral("El archivo de anchos %1 guarda para %2 columnas demasiado angostas "
+                           "para leerlas; se muestran con el ancho mínimo. Para no ver más este "
+                           "aviso, borre la línea de %2 de ese archivo.")
+                .arg(archivo.rutaArchivo(), tablaConsulta_));
+    }
+}
+
+int Lib_FrmCons3::anchoMinimoColumna() const {
+    // Four letters, and a search box with room for its arrow (about as wide as the box is
+    // high) and four letters.
+    const int letra = QFontMetrics(font()).horizontalAdvance(u'X');
+    const QComboBox* caja = CmbSearch(0);
+    const int conCaja = (caja ? caja->sizeHint().height() : 0) + 4 * letra + px(50);
+    return std::max(4 * letra, conCaja);
 }
 
 double Lib_FrmCons3::anchoColumna(int columna) const {
@@ -371,28 +476,32 @@ double Lib_FrmCons3::anchoColumna(int columna) const {
 }
 
 void Lib_FrmCons3::CalcularAncho() {
-    QList<DisposicionLista::Columna> columnas;
-    const QHeaderView* encabezado = listView1_->header();
-    const int borde = listView1_->x() + listView1_->frameWidth();
-    for (int i = 0; i < listView1_->columnCount(); ++i) {
-        columnas.append(
-            {tw(borde + encabezado->sectionPosition(i)), tw(encabezado->sectionSize(i))});
-    }
+    QList<double> columnas;
+    for (int i = 0; i < listView1_->columnCount(); ++i)
+        columnas.append(tw(listView1_->header()->sectionSize(i)));
     const QScreen* pantalla = screen();
     const double anchoPantalla = tw(pantalla ? pantalla->geometry().width() : 1024);
     const DisposicionLista::Anchos a = DisposicionLista::calcularAncho(columnas, anchoPantalla);
-    for (int i = 0; i < a.cajas.size(); ++i) {
-        QComboBox* caja = CmbSearch(i);
-        if (!caja) continue;
-        caja->setGeometry(px(a.cajas[i].izquierda), px(arribaCajas),
-                          std::max(px(a.cajas[i].ancho), 0), caja->sizeHint().height());
-    }
+    ubicarCajas();
     listView1_->resize(px(a.lista), listView1_->height());
     picFields_->resize(px(a.franja), picFields_->height());
     hScroll1_->resize(px(a.barra), hScroll1_->height());
     hScroll1_->setMaximum(a.maximoBarra);
     resize(px(a.ventana), height());
     redimensionar();
+}
+
+void Lib_FrmCons3::ubicarCajas() {
+    // Each box stands over its column as the list shows it now: widened, or scrolled sideways.
+    const QHeaderView* encabezado = listView1_->header();
+    const int borde = listView1_->x() + listView1_->frameWidth();
+    for (int i = 0; i < listView1_->columnCount(); ++i) {
+        QComboBox* caja = CmbSearch(i);
+        if (!caja) continue;
+        caja->setGeometry(borde + encabezado->sectionViewportPosition(i), px(arribaCajas),
+                          std::max(encabezado->sectionSize(i) - px(50), 0),
+                          caja->sizeHint().height());
+    }
 }
 
 void Lib_FrmCons3::resizeEvent(QResizeEvent* event) {
@@ -525,9 +634,18 @@ void Lib_FrmCons3::busquedaIncremental(int indice) {
         for (int i = 0; i < listView1_->topLevelItemCount(); ++i) {
             celdas.append(celda(listView1_->topLevelItem(i), columna));
         }
-        const int encontrada =
-            BusquedaIncremental::enLista(celdas, CmbSearch(indice)->currentText());
-        if (encontrada < 0) return;
+        const QString texto = CmbSearch(indice)->currentText();
+        const int encontrada = BusquedaIncremental::enLista(celdas, texto);
+        // A text no row begins with leaves no row chosen, so that Enter cannot pick a row the
+        // operator did not ask for; the box says so by its colour.
+        marcarSinCoincidencia(indice, encontrada < 0 && !texto.trimmed().isEmpty());
+        if (encontrada < 0) {
+            if (sinCoincidencia(indice)) {
+                listView1_->clearSelection();
+                listView1_->setCurrentItem(nullptr);
+            }
+            return;
+        }
         QTreeWidgetItem* fila = listView1_->topLevelItem(encontrada);
         listView1_->setCurrentItem(fila);
         listView1_->scrollToItem(fila);
@@ -547,26 +665,57 @@ void Lib_FrmCons3::nuevaBusqueda(int indice) {
         hecha = true;
     });
     if (!hecha) return;
+    // The rows shown now, to come back to when the search finds nothing: a condition that
+    // matches no row would otherwise stay under every later search.
+    const QString sentenciaAnterior = sentenciaActual_;
+    const std::optional<SentenciaConsulta::Partes> partesAnteriores = partes_;
+    const QString ordenAnterior = clausulaOrden_;
     p.step([&] {
         clausulaOrden_ = nb.partes.orden;
         partes_ = nb.partes;
         if (!CfgUsaConsultaLIKE) caja->setEditText(nb.textoCaja);
         SQL = nb.sql;
     });
-    // The box keeps what was searched, so that the operator still sees it after the reload.
     const QString buscado = caja->currentText();
+    buscando_ = true;
+    const auto fin = qScopeGuard([this] { buscando_ = false; });
+    p.step([&] { caja->setEditText(QString()); });
     p.step([&] { sentenciaActual_ = SQL; });
     p.step([&] { cargar(); });
+    if (listView1_->topLevelItemCount() > 0) return;
+    const bool rechazada = !abierta_;
     p.step([&] {
-        if (QComboBox* despues = CmbSearch(indice)) despues->setEditText(buscado);
+        SQL = sentenciaAnterior;
+        partes_ = partesAnteriores;
+        clausulaOrden_ = ordenAnterior;
+        sentenciaActual_ = SQL;
     });
+    p.step([&] { cargar(); });
+    // The text stays, chosen whole, for the operator to mend or to type over.
     p.step([&] {
-        if (listView1_->topLevelItemCount() > 0) return;
-        prompts().message(QStringLiteral("La búsqueda de \"%1\" en %2 no encontró ninguna fila.")
-                              .arg(buscado.trimmed(), campoDeCaja(indice)),
-                          QStringLiteral("Aviso al Operador"), Prompt::Buttons::Ok,
-                          Prompt::Icon::Information);
+        caja->setEditText(buscado);
+        if (caja->lineEdit()) caja->lineEdit()->selectAll();
     });
+    // A statement the server refused was reported by the load.
+    if (!rechazada) {
+        p.step([&] { decirSinFilas(buscado, campoDeCaja(indice), partesAnteriores.has_value()); });
+    }
+}
+
+void Lib_FrmCons3::decirSinFilas(const QString& buscado, const QString& campo, bool angostada) {
+    const QString comodin = CfgUsaConsultaLIKE ? QStringLiteral("%") : QStringLiteral("*");
+    QString texto = QStringLiteral("La búsqueda de \"%1\" en %2 no encontró ninguna fila; se "
+                                   "muestran otra vez las filas anteriores.")
+                        .arg(buscado.trimmed(), campo);
+    // The database compares the text itself: many distinguish accents, some also case.
+    texto += QStringLiteral("\nLa base de datos puede distinguir acentos y mayúsculas: escriba %1 "
+                            "en lugar de una letra dudosa (por ejemplo P%1rez).")
+                 .arg(comodin);
+    if (angostada) {
+        texto += QStringLiteral("\nPara volver a ver todas las filas, use \"Nueva Busqueda\".");
+    }
+    prompts().message(texto, QStringLiteral("Aviso al Operador"), Prompt::Buttons::Ok,
+                      Prompt::Icon::Information);
 }
 
 void Lib_FrmCons3::ordenarPorColumna(int columna) {
@@ -592,10 +741,14 @@ bool Lib_FrmCons3::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusIn) {
         if (const int caja = indiceDeCaja(watched); caja >= 0) {
             busquedaActual_ = short(caja);
-            colorDeCaja(caja, colorFoco);
+            cajaConFoco_ = caja;
+            pintarCaja(caja);
         }
     } else if (event->type() == QEvent::FocusOut) {
-        if (const int caja = indiceDeCaja(watched); caja >= 0) colorDeCaja(caja, colorSinFoco);
+        if (const int caja = indiceDeCaja(watched); caja >= 0) {
+            if (cajaConFoco_ == caja) cajaConFoco_ = -1;
+            pintarCaja(caja);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -603,6 +756,12 @@ bool Lib_FrmCons3::eventFilter(QObject* watched, QEvent* event) {
 bool Lib_FrmCons3::teclaCaja(int indice, int codigo) {
     if (codigo == KeyCode::F5) {
         nuevaBusqueda(indice);
+        return true;
+    }
+    // Enter picks the row the box found, as Enter in the list does; a text that found no row
+    // picks nothing.
+    if (codigo == KeyCode::Enter) {
+        if (!sinCoincidencia(indice)) aceptar();
         return true;
     }
     if (codigo == KeyCode::Down || codigo == KeyCode::Up || codigo == KeyCode::PageDown ||

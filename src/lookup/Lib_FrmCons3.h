@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AvisosDados.h"
 #include "ConfigReader.h"
 #include "SentenciaConsulta.h"
 #include "shared/Collection.h"
@@ -45,7 +46,8 @@ public:
     CollectionRef CmpsDevueltos;     // in: headers of the columns returned in single selection
     bool CheckBoxes = false;         // in: a check box per row; every checked row is returned
     Variant ValorDevuelto;           // out: the single value returned
-    QString FiltroInicial;           // in: text put into the first search box after loading
+    QString FiltroInicial;           // in: text put into the first search box after a load
+                                     // (not after the load of a new search)
     bool OrdenarPorLwv = false;      // in: the list sorts its rows by the first column
     CollectionRef Valores;           // out: the values returned; null after cancelling
     CollectionRef Cantidades;        // out: created empty at every load, never filled
@@ -60,6 +62,9 @@ public:
     // Closes the window: saves the column widths when GrabarCfg is true, then removes the rows.
     // An error is shown in a message box "Aviso al Operador" and the closing ends there.
     void Cerrar();
+    // Where the window notes what it told the operator (a damaged widths line), so that the
+    // lookup component's later windows do not tell it again. Without it the window keeps its own.
+    void setAvisos(AvisosDados* avisos) { avisos_ = avisos ? avisos : &avisosPropios_; }
 
     // The controls.
     QFrame* Frame1() const { return frame1_; }
@@ -74,6 +79,8 @@ public:
     int CmbSearchCount() const { return int(cajas_.size()); }
     // The field name search box `indice` belongs to.
     QString campoDeCaja(int indice) const;
+    // True while the text of search box `indice` matches no row (the box is tinted).
+    bool sinCoincidencia(int indice) const;
 
     // The window's private state, for reading.
     bool ModoArticulos() const { return modoArticulos_; }
@@ -108,6 +115,7 @@ private:
     void nuevaBusquedaOriginal();
     void busquedaIncremental(int indice);
     void nuevaBusqueda(int indice);
+    void decirSinFilas(const QString& buscado, const QString& campo, bool angostada);
     bool teclaLista(QKeyEvent* event, int codigo);
     bool teclaCaja(int indice, int codigo);
     void ordenarPorColumna(int columna);
@@ -116,7 +124,11 @@ private:
     void cantidad(int codigo, bool shift);
     QComboBox* crearCaja(int indice);
     int indiceDeCaja(QObject* objeto) const;
-    void colorDeCaja(int indice, long color);
+    void pintarCaja(int indice);
+    void marcarSinCoincidencia(int indice, bool sin);
+    void ubicarCajas();
+    int anchoMinimoColumna() const;
+    void avisarUnaVez(const QString& clave, const QString& texto);
     QTreeWidgetItem* filaSeleccionada() const;
     void ordenar();
     int px(double twips) const;
@@ -136,6 +148,10 @@ private:
     QScrollBar* hScroll1_ = nullptr;
     std::vector<QComboBox*> cajas_;
     QStringList camposCajas_;
+    QList<bool> sinCoincidencia_; // per search box: its text matches no row
+    int cajaConFoco_ = -1;
+    AvisosDados avisosPropios_;
+    AvisosDados* avisos_ = &avisosPropios_;
 
     bool modoArticulos_ = false;
     QString sentenciaOriginal_;
@@ -147,6 +163,8 @@ private:
     short busquedaActual_ = 0;
 
     bool cargado_ = false;
+    bool abierta_ = false;  // the last load's statement was opened (it may hold no rows)
+    bool buscando_ = false; // a new search (F5) is loading its rows
     bool ordenada_ = false; // the list keeps its rows sorted (by the first column or a click)
     int columnaOrden_ = 0;
     bool descendente_ = false;

@@ -1,7 +1,7 @@
 #include "Lib_FrmCons3Tree.h"
 
 #include "BotonesConsulta.h"
-#include "BusquedaIncremental.h"
+#include "NivelStock.h"
 #include "SentenciaConsulta.h"
 #include "data/DB_Dll.h"
 #include "shared/Procedure.h"
@@ -10,6 +10,7 @@
 #include "shared/Teclado.h"
 #include "shared/Twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -26,6 +27,18 @@ constexpr double anchoVentana = 6600, altoVentana = 7200;
 constexpr double anchoMarco = BotonesConsulta::anchoMarco, altoMarco = BotonesConsulta::altoMarco;
 constexpr double margen = 60;
 constexpr int nivelesMarcados = 3;
+// The list's tint for a search box whose text matches nothing.
+constexpr long colorSinCoincidencia = 0xC0C0FF;
+constexpr int rolNodo = Qt::UserRole;
+
+// The busy pointer while a long step runs, put back however the step ends.
+class PunteroOcupado {
+public:
+    PunteroOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~PunteroOcupado() { QApplication::restoreOverrideCursor(); }
+    PunteroOcupado(const PunteroOcupado&) = delete;
+    PunteroOcupado& operator=(const PunteroOcupado&) = delete;
+};
 
 [[noreturn]] void sinObjeto() {
     raiseError(91, QStringLiteral("Variable de objeto o bloque With no establecida"), fuente);
@@ -75,7 +88,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(DB_Dll& db, QWidget* parent) : QDialog(parent
 
     connect(cmdAceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(cmdCancelar_, &QPushButton::clicked, this, [this] { cancelar(); });
-    connect(cmdNueva_, &QPushButton::clicked, this, [this] { ArmarTreeVAutomatico(); });
+    connect(cmdNueva_, &QPushButton::clicked, this, [this] { nuevaBusquedaOriginal(); });
     connect(treeV_, &QTreeWidget::itemDoubleClicked, this, [this] { aceptar(); });
     connect(treeV_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int columna) {
         if (columna == 0 && !propagando_) marcarDescendientes(item);
@@ -84,6 +97,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(DB_Dll& db, QWidget* parent) : QDialog(parent
     connect(cmbSearch_, &QComboBox::activated, this, [this] { busquedaIncremental(); });
     cmbSearch_->installEventFilter(this);
     if (cmbSearch_->lineEdit()) cmbSearch_->lineEdit()->installEventFilter(this);
+    treeV_->installEventFilter(this);
     mostrarArbol();
 }
 
@@ -98,10 +112,10 @@ QTreeWidgetItem* Lib_FrmCons3Tree::itemDeNodo(int nodo) const {
 }
 
 int Lib_FrmCons3Tree::nodoDeItem(const QTreeWidgetItem* item) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i] == item) return int(i);
-    }
-    return -1;
+    if (!item) return -1;
+    bool numero = false;
+    const int nodo = item->data(0, rolNodo).toInt(&numero);
+    return numero && itemDeNodo(nodo) == item ? nodo : -1;
 }
 
 void Lib_FrmCons3Tree::showEvent(QShowEvent* event) {
@@ -114,6 +128,7 @@ void Lib_FrmCons3Tree::showEvent(QShowEvent* event) {
 
 void Lib_FrmCons3Tree::cargar() {
     Procedure p(Handler::report(QStringLiteral("FORM_LOAD")));
+    if (sentenciaOriginal_.isEmpty()) sentenciaOriginal_ = SQL;
     p.step([&] { Valores = newCollection(); });
     p.step([&] {
         arbol_ = ArbolCodigos();
@@ -123,6 +138,7 @@ void Lib_FrmCons3Tree::cargar() {
 }
 
 void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
+    const PunteroOcupado ocupado;
     Procedure p(Handler::report(QStringLiteral("ArmarTreeVAutomatico")));
     arbol_ = ArbolCodigos();
     ado::Recordset rs;
@@ -130,6 +146,7 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
         db_.AbrirRecordset(SQL, rs, {}, ado::adOpenDynamic, ado::adLockReadOnly, -1, true);
     });
     // A refused statement was reported by the open; the tree keeps only its root.
+    abierta_ = rs.State() == ado::adStateOpen;
     const bool vacio =
         rs.State() != ado::adStateOpen || p.value<bool>([&] { return rs.BOF() && rs.Eof(); }, true);
     if (!vacio && !p.left()) {
@@ -153,19 +170,33 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
 void Lib_FrmCons3Tree::mostrarArbol() {
     propagando_ = true;
     treeV_->clear();
-    items_.assign(size_t(arbol_.nodos().size()), nullptr);
-    const auto crear = [&](auto&& self, int nodo, QTreeWidgetItem* padre) -> void {
-        const ArbolCodigos::Nodo& n = arbol_.nodos()[nodo];
-        auto* item = padre ? new QTreeWidgetItem(padre) : new QTreeWidgetItem(treeV_);
-        item->setText(0, n.texto);
+    const QList<ArbolCodigos::Nodo>& nodos = arbol_.nodos();
+    items_.assign(size_t(nodos.size()), nullptr);
+    // The items are made apart from the view and handed to it at once: added one by one to a
+    // shown tree, each would make the view lay itself out again.
+    for (int nodo = 0; nodo < nodos.size(); ++nodo) {
+        auto* item = new QTreeWidgetItem();
+        item->setText(0, nodos[nodo].texto);
+        item->setData(0, rolNodo, nodo);
         if (CheckBoxes) item->setCheckState(0, Qt::Unchecked);
         items_[size_t(nodo)] = item;
-        for (int hijo : n.hijos)
-            self(self, hijo, item);
-    };
+    }
+    QStringList textos;
+    textos.reserve(nodos.size());
+    for (int nodo = 0; nodo < nodos.size(); ++nodo) {
+        textos.append(nodos[nodo].texto);
+        QList<QTreeWidgetItem*> hijos;
+        hijos.reserve(nodos[nodo].hijos.size());
+        for (int hijo : nodos[nodo].hijos)
+            hijos.append(items_[size_t(hijo)]);
+        items_[size_t(nodo)]->addChildren(hijos);
+    }
+    QList<QTreeWidgetItem*> raices;
     for (int raiz : arbol_.raices())
-        crear(crear, raiz, nullptr);
+        raices.append(items_[size_t(raiz)]);
+    treeV_->addTopLevelItems(raices);
     if (items_[0]) items_[0]->setExpanded(true);
+    textos_ = BusquedaIncremental::Arbol(textos);
     propagando_ = false;
 }
 
@@ -182,30 +213,49 @@ void Lib_FrmCons3Tree::marcarDescendientes(QTreeWidgetItem* item) {
 void Lib_FrmCons3Tree::busquedaIncremental() {
     Procedure p(Handler::skip());
     p.step([&] {
-        QStringList textos;
-        for (const ArbolCodigos::Nodo& n : arbol_.nodos())
-            textos.append(n.texto);
-        const int nodo = BusquedaIncremental::enArbol(textos, cmbSearch_->currentText());
+        const QString texto = cmbSearch_->currentText();
+        const int nodo = textos_.buscar(texto);
+        // A text no node begins with leaves no node chosen, as in the list, and tints the box.
+        sinCoincidencia_ = nodo < 0 && !texto.isEmpty();
+        pintarCaja();
         if (QTreeWidgetItem* item = itemDeNodo(nodo)) {
             treeV_->setCurrentItem(item);
             treeV_->scrollToItem(item);
+        } else if (sinCoincidencia_) {
+            treeV_->clearSelection();
+            treeV_->setCurrentItem(nullptr);
         }
     });
+}
+
+void Lib_FrmCons3Tree::pintarCaja() {
+    QPalette paleta = cmbSearch_->palette();
+    paleta.setColor(QPalette::Base, sinCoincidencia_ ? NivelStock::aQColor(colorSinCoincidencia)
+                                                     : palette().color(QPalette::Base));
+    cmbSearch_->setPalette(paleta);
+    if (cmbSearch_->lineEdit()) cmbSearch_->lineEdit()->setPalette(paleta);
 }
 
 void Lib_FrmCons3Tree::nuevaBusqueda() {
     Procedure p(Handler::skip());
     SentenciaConsulta::NuevaBusqueda nb;
     bool hecha = false;
+    const QString buscado = cmbSearch_->currentText();
     p.step([&] {
         clausulaOrden_.clear();
         campoCaja_ = QStringLiteral("Descripcion");
         const SentenciaConsulta::Partes partes =
             partes_ ? *partes_ : SentenciaConsulta::partesDe(SQL, SQL);
-        nb = SentenciaConsulta::nuevaBusquedaArbol(partes, cmbSearch_->currentText());
+        nb = SentenciaConsulta::nuevaBusquedaArbol(partes, buscado);
         hecha = true;
     });
     if (!hecha) return;
+    // The tree shown now, to come back to when the search finds nothing: a condition that
+    // matches no code would otherwise stay under every later search.
+    const QString sqlAnterior = SQL;
+    const QString sentenciaAnterior = sentenciaActual_;
+    const std::optional<SentenciaConsulta::Partes> partesAnteriores = partes_;
+    const QString ordenAnterior = partes_ ? partes_->orden : QString();
     p.step([&] {
         clausulaOrden_ = nb.partes.orden;
         partes_ = nb.partes;
@@ -214,12 +264,65 @@ void Lib_FrmCons3Tree::nuevaBusqueda() {
     p.step([&] { cmbSearch_->setEditText(QString()); });
     p.step([&] { sentenciaActual_ = SQL; });
     p.step([&] { cargar(); });
+    if (arbol_.nodos().size() > 1) return;
+    const bool rechazada = !abierta_;
+    p.step([&] {
+        SQL = sqlAnterior;
+        sentenciaActual_ = sentenciaAnterior;
+        partes_ = partesAnteriores;
+        clausulaOrden_ = ordenAnterior;
+    });
+    p.step([&] { cargar(); });
+    p.step([&] {
+        cmbSearch_->setEditText(buscado);
+        if (cmbSearch_->lineEdit()) cmbSearch_->lineEdit()->selectAll();
+    });
+    // A statement the server refused was reported by the building.
+    if (rechazada) return;
+    p.step([&] {
+        QString texto = QStringLiteral("La búsqueda de \"%1\" en Descripcion no encontró ningún "
+                                       "código; se muestra otra vez el árbol anterior.")
+                            .arg(buscado.trimmed());
+        texto += QStringLiteral("\nLa base de datos puede distinguir acentos y mayúsculas: "
+                                "escriba % en lugar de una letra dudosa (por ejemplo P%rez).");
+        if (partesAnteriores) {
+            texto += QStringLiteral("\nPara volver a ver el árbol entero, use \"Nueva Busqueda\".");
+        }
+        prompts().message(texto, QStringLiteral("Aviso al Operador"), Prompt::Buttons::Ok,
+                          Prompt::Icon::Information);
+    });
+}
+
+void Lib_FrmCons3Tree::nuevaBusquedaOriginal() {
+    // Back to the tree as first loaded, whatever the searches since narrowed it to.
+    Procedure p(Handler::skip());
+    p.step([&] {
+        SQL = sentenciaOriginal_;
+        sentenciaActual_.clear();
+        partes_.reset();
+        clausulaOrden_.clear();
+    });
+    p.step([&] { cmbSearch_->setEditText(QString()); });
+    p.step([&] { ArmarTreeVAutomatico(); });
+    p.step([&] { cmbSearch_->setFocus(); });
 }
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == treeV_) {
+        // Enter picks the chosen node, as a double click does.
+        if (KeyCode::fromQtKey(static_cast<QKeyEvent*>(event)->key()) == KeyCode::Enter) {
+            aceptar();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == cmbSearch_ || watched == cmbSearch_->lineEdit())) {
         const int codigo = KeyCode::fromQtKey(static_cast<QKeyEvent*>(event)->key());
+        // Enter picks the node the box found; a text that found no node picks nothing.
+        if (codigo == KeyCode::Enter) {
+            if (!sinCoincidencia_) aceptar();
+            return true;
+        }
         if (codigo == KeyCode::F5) {
             nuevaBusqueda();
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArbolCodigos.h"
+#include "BusquedaIncremental.h"
 #include "SentenciaConsulta.h"
 #include "shared/Collection.h"
 #include "shared/Util.h"
@@ -36,7 +37,7 @@ public:
     Variant ValorDevuelto;   // out: the value for the selected node
     CollectionRef Valores;   // out: the values for the checked nodes; null after cancelling
 
-    // Builds the tree from SQL (also "&Nueva Busqueda"); errors are reported as
+    // Builds the tree from SQL, with the busy pointer while it builds; errors are reported as
     // "ArmarTreeVAutomatico" and the tree stays as far as it got.
     void ArmarTreeVAutomatico();
     // Closes the window: empties the tree; an error is shown in "Aviso al Operador".
@@ -52,6 +53,8 @@ public:
     QComboBox* CmbSearch(int indice) const { return indice == 0 ? cmbSearch_ : nullptr; }
     // The field name of the search box ("Descripcion" after a new search).
     const QString& campoDeCaja() const { return campoCaja_; }
+    // True while the search box's text matches no node (the box is tinted).
+    bool sinCoincidencia() const { return sinCoincidencia_; }
 
     // The tree as built, and the widget item of each of its nodes (same indexes).
     const ArbolCodigos& arbol() const { return arbol_; }
@@ -61,6 +64,7 @@ public:
 
     // The window's private state, for reading.
     short BusquedaActual() const { return 0; }
+    const QString& SentenciaOriginal() const { return sentenciaOriginal_; }
     const QString& SentenciaActual() const { return sentenciaActual_; }
     const QString& ClausulaOrden() const { return clausulaOrden_; }
 
@@ -77,6 +81,8 @@ private:
     void cancelar();
     void busquedaIncremental();
     void nuevaBusqueda();
+    void nuevaBusquedaOriginal();
+    void pintarCaja();
     void marcarDescendientes(QTreeWidgetItem* item);
     int px(double twips) const;
 
@@ -93,11 +99,15 @@ private:
     QTreeWidget* treeV_ = nullptr;
     QComboBox* cmbSearch_ = nullptr;
     QString campoCaja_;
+    BusquedaIncremental::Arbol textos_; // the nodes' texts, folded once per building
+    bool sinCoincidencia_ = false;
 
+    QString sentenciaOriginal_;
     QString sentenciaActual_;
     QString clausulaOrden_;
     // The statement's base and ORDER BY part since the first search; none before it.
     std::optional<SentenciaConsulta::Partes> partes_;
     bool cargado_ = false;
+    bool abierta_ = false; // the last building's statement was opened (it may hold no rows)
     bool propagando_ = false;
 };

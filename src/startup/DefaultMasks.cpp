@@ -23,8 +23,8 @@ constexpr Fila filas[] = {
 
 } // namespace
 
-void GrabarMascarasDefault(const QString& path) {
-    const MasksFile file(path);
+QList<MascaraConsulta> MascarasDefault() {
+    QList<MascaraConsulta> registros;
     for (const Fila& fila : filas) {
         MascaraConsulta registro;
         registro.TituloMascara = MasksFile::recortar(QString::fromUtf16(fila.titulo));
@@ -32,7 +32,14 @@ void GrabarMascarasDefault(const QString& path) {
         registro.CamposMascara = MasksFile::recortar(QString::fromUtf16(fila.campos));
         registro.CondicionMascara = QString();
         registro.FinRegistro = QStringLiteral("\r\n");
-        // Each row goes after the last whole record, as the file stands at that moment.
-        file.agregar(registro);
+        registros.append(registro);
     }
+    return registros;
+}
+
+void GrabarMascarasDefault(const QString& path) {
+    const MasksFile file(path);
+    // Each row goes after the last whole record, as the file stands at that moment.
+    for (const MascaraConsulta& registro : MascarasDefault())
+        file.agregar(registro);
 }

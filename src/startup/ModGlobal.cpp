@@ -144,6 +144,7 @@ void completeStartup(Procedure& p, const QString& appFolder) {
         c.gConnString = gDB().gConnString;
         c.gUsarMascarasConsultas = true;
         c.gRutaMascaraConsultas = gUtil().AddPathSeparator(programFolder()) + QStringLiteral("consultas.qln");
+        c.setMascarasPredeterminadas(MascarasDefault());
     });
     p.step([&] {
         const QString path = gConsultas().gRutaMascaraConsultas;

@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "TableSource.h"
 #include "contacts/CellStore.h"
-#include "contacts/TextFold.h"
+#include "shared/TextFold.h"
 
 #include <gtest/gtest.h>
 #include <memory>

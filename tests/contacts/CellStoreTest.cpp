@@ -1,7 +1,7 @@
 #include "contacts/CellStore.h"
 #include "QtPrinters.h"
 #include "TableSource.h"
-#include "contacts/TextOrder.h"
+#include "shared/TextOrder.h"
 
 #include <QCollator>
 #include <QLocale>

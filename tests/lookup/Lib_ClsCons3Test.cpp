@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -169,29 +170,83 @@ TEST_F(ConsultaLookup, GivenAndDefaultStatements) {
     EXPECT_EQ(sentencia_, QStringLiteral("SELECT ID FROM SOLO_ID"));
 }
 
-TEST_F(ConsultaLookup, AHalfRecordAtTheEndOfTheMasksFileIsToldOnce) {
+TEST_F(ConsultaLookup, ADamagedMasksFileIsKeptAsideReplacedAndToldOnce) {
+    // The masks saved by a text editor that trims trailing blanks: every record after the
+    // first one starts earlier than a record starts.
+    agregarMascara(QStringLiteral("V_TA_FAMILIAS"), QStringLiteral("|DESCRIPCION|IDFAMILIA|"));
+    QByteArray recortado;
     {
         QFile f(mascaras_);
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("V_MA_ARTICULOS interrumpido");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (QByteArray linea : f.readAll().split('\n')) {
+            if (linea.isEmpty()) continue;
+            linea.chop(1);
+            while (linea.endsWith(' '))
+                linea.chop(1);
+            recortado += linea + "\r\n";
+        }
+    }
+    {
+        QFile f(mascaras_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(recortado);
     }
     ScriptedPrompts op;
     Lib_ClsCons3& c = componente();
-    const auto cancelar = [](Lib_FrmCons3& f) {
-        QTest::mouseClick(f.CmdCancelar(), Qt::LeftButton);
-    };
+    c.setMascarasPredeterminadas(MascarasDefault());
     op.message(Prompt::Ok);
-    lista(op, cancelar);
-    c.ConsultaSearch(QStringLiteral("V_TA_FAMILIAS"));
-    // The whole masks still work; the second lookup says nothing more.
-    EXPECT_TRUE(sentencia_.contains(QStringLiteral("FROM V_TA_FAMILIAS")));
-    lista(op, cancelar);
-    c.ConsultaSearch(QStringLiteral("V_TA_FAMILIAS"));
+    QStringList ids;
+    lista(op, [&](Lib_FrmCons3& f) {
+        for (int i = 0; i < f.ListView1()->topLevelItemCount(); ++i)
+            ids.append(f.ListView1()->topLevelItem(i)->text(1));
+        QTest::mouseClick(f.CmdCancelar(), Qt::LeftButton);
+    });
+    c.ConsultaSearch(QStringLiteral("V_MA_ARTICULOS"));
+    // The default mask of the articles: the discontinued article is not offered.
+    EXPECT_EQ(sentencia_, QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM "
+                                         "VT_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY "
+                                         "DESCRIPCION"));
+    EXPECT_EQ(ids.size(), 9);
+    EXPECT_FALSE(ids.contains(QStringLiteral("A009")));
     const auto mensajes = op.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(mensajes.size(), 1u);
-    EXPECT_TRUE(mensajes[0].text.contains(QStringLiteral("registro incompleto")));
+    const QString aparte = mascaras_ + QStringLiteral(".dañado");
     EXPECT_TRUE(mensajes[0].text.contains(QDir::toNativeSeparators(mascaras_)));
+    EXPECT_TRUE(mensajes[0].text.contains(QDir::toNativeSeparators(aparte)));
+    EXPECT_TRUE(mensajes[0].text.contains(QStringLiteral("máscaras predeterminadas")));
     EXPECT_EQ(mensajes[0].title, QStringLiteral("Aviso al operador"));
+    // The damaged file is kept as it was; a new one holds the seven default masks.
+    QFile guardado(aparte);
+    ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(guardado.readAll(), recortado);
+    EXPECT_EQ(QFileInfo(mascaras_).size(), 7 * 1202);
+
+    // The next lookup reads the new file, and nothing more is told.
+    lista(op, [](Lib_FrmCons3& f) { QTest::mouseClick(f.CmdCancelar(), Qt::LeftButton); });
+    c.ConsultaSearch(QStringLiteral("VT_PROVEEDORES"));
+    EXPECT_EQ(sentencia_, QStringLiteral("SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES "
+                                         "WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL"));
+    EXPECT_EQ(op.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+}
+
+TEST_F(ConsultaLookup, AnUnreadableMasksFileIsToldOnceAndTheDefaultsServe) {
+    QFile::remove(mascaras_);
+    ASSERT_TRUE(QDir().mkpath(mascaras_)); // a folder where the file should be
+    ScriptedPrompts op;
+    Lib_ClsCons3& c = componente();
+    c.setMascarasPredeterminadas(MascarasDefault());
+    op.message(Prompt::Ok);
+    for (int vez = 0; vez < 2; ++vez) {
+        lista(op, [](Lib_FrmCons3& f) { QTest::mouseClick(f.CmdCancelar(), Qt::LeftButton); });
+        c.ConsultaSearch(QStringLiteral("VT_CLIENTES"));
+        EXPECT_EQ(sentencia_, QStringLiteral("SELECT TOP 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM "
+                                             "VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY "
+                                             "RAZON_SOCIAL"));
+    }
+    const auto mensajes = op.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.contains(mascaras_));
+    EXPECT_TRUE(QFileInfo(mascaras_).isDir()); // left alone
 }
 
 TEST_F(ConsultaLookup, MaskWithoutSearchColumnStopsTheCall) {

@@ -1,5 +1,6 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "DemoLookup.h"
+#include "lookup/AvisosDados.h"
 #include "lookup/CeldaCantidad.h"
 #include "lookup/ColumnWidthsFile.h"
 #include "shared/TextFile.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -226,6 +229,7 @@ TEST_F(ListaLookup, SearchBoxesFocusTypingAndKeys) {
     ScriptedPrompts op;
     auto f = ventana(
         QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM VT_MA_ARTICULOS ORDER BY IDARTICULO"));
+    f->CampoDevuelto = QStringLiteral("IDARTICULO");
     mostrar(op, *f, [&](Lib_FrmCons3& v) {
         enfocar(v.CmbSearch(1));
         EXPECT_EQ(v.BusquedaActual(), 1);
@@ -247,15 +251,29 @@ TEST_F(ListaLookup, SearchBoxesFocusTypingAndKeys) {
         EXPECT_EQ(v.CmbSearch(1)->currentText(), QStringLiteral("A P"));
         QTest::keyClick(v.ListView1(), Qt::Key_Backspace);
         EXPECT_EQ(v.CmbSearch(1)->currentText(), QStringLiteral("A "));
-        // No match keeps the selection.
+        // A text no row begins with leaves no row chosen and tints its box; Enter then picks
+        // nothing.
+        const QColor base = v.CmbSearch(1)->lineEdit()->palette().color(QPalette::Base);
         v.CmbSearch(1)->setEditText(QStringLiteral("zzz"));
-        EXPECT_EQ(v.ListView1()->currentItem()->text(0), QStringLiteral("A003"));
-        v.CmbSearch(1)->setEditText(QStringLiteral("  martillo "));
-        EXPECT_EQ(v.ListView1()->currentItem()->text(0), QStringLiteral("A006"));
-        // Enter in a search box does not accept the window.
+        EXPECT_EQ(v.ListView1()->currentItem(), nullptr);
+        EXPECT_TRUE(v.ListView1()->selectedItems().isEmpty());
+        EXPECT_TRUE(v.sinCoincidencia(1));
+        const QColor tinte = v.CmbSearch(1)->lineEdit()->palette().color(QPalette::Base);
+        EXPECT_NE(tinte, base);
+        EXPECT_NE(tinte, QColor(255, 255, 255));
         QTest::keyClick(v.CmbSearch(1), Qt::Key_Return);
         EXPECT_TRUE(v.isVisible());
+        // Accents and case are folded as the Spanish order folds them.
+        v.CmbSearch(1)->setEditText(QStringLiteral("  MÁRTILLO "));
+        EXPECT_EQ(v.ListView1()->currentItem()->text(0), QStringLiteral("A006"));
+        EXPECT_FALSE(v.sinCoincidencia(1));
+        EXPECT_EQ(v.CmbSearch(1)->lineEdit()->palette().color(QPalette::Base), base);
+        // Enter in a search box picks the row it found.
+        QTest::keyClick(v.CmbSearch(1), Qt::Key_Return);
+        EXPECT_FALSE(v.isVisible());
     });
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(f->ValorDevuelto.toString(), QStringLiteral("A006"));
 }
 
 TEST_F(ListaLookup, NewSearchNarrowsAndNuevaBusquedaReturns) {
@@ -263,71 +281,90 @@ TEST_F(ListaLookup, NewSearchNarrowsAndNuevaBusquedaReturns) {
     const QString sql = QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM "
                                        "VT_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION");
     auto f = ventana(sql);
+    f->FiltroInicial = QStringLiteral("Tuer");
     mostrar(op, *f, [&](Lib_FrmCons3& v) {
         EXPECT_EQ(v.ListView1()->topLevelItemCount(), 9);
+        EXPECT_EQ(v.CmbSearch(0)->currentText(), QStringLiteral("Tuer"));
         v.CmbSearch(0)->setEditText(QStringLiteral("ab*c"));
         op.message(Prompt::Ok); // nothing found
         QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
-        const QString buscada =
-            u' ' + sql.left(sql.indexOf(QStringLiteral("ORDER BY"))) +
-            QStringLiteral(" and DESCRIPCION like 'ab%c%' ORDER BY DESCRIPCION");
-        EXPECT_EQ(v.SentenciaActual(), u' ' + buscada);
-        EXPECT_EQ(v.SQL, u' ' + buscada);
-        EXPECT_EQ(v.ClausulaOrden(), QStringLiteral("ORDER BY DESCRIPCION"));
-        // The box shows what was searched, its wildcard as the statement took it.
+        // Nothing found: the rows from before come back and the failed condition is not kept.
+        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 9);
+        EXPECT_EQ(v.SentenciaActual(), QStringLiteral("  ") + sql);
+        EXPECT_EQ(v.SQL, QStringLiteral("  ") + sql);
+        // The box keeps what was searched, its wildcard as the statement took it, chosen whole.
         EXPECT_EQ(v.CmbSearch(0)->currentText(), QStringLiteral("ab%c"));
-        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 0);
+        EXPECT_EQ(v.CmbSearch(0)->lineEdit()->selectedText(), QStringLiteral("ab%c"));
         const auto told = op.recordsOf(ScriptedPrompts::Kind::Message);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(
-            told[0].text,
-            QStringLiteral("La búsqueda de \"ab%c\" en DESCRIPCION no encontró ninguna fila."));
+        EXPECT_EQ(told[0].text,
+                  QStringLiteral("La búsqueda de \"ab%c\" en DESCRIPCION no encontró ninguna fila; "
+                                 "se muestran otra vez las filas anteriores.\nLa base de datos "
+                                 "puede distinguir acentos y mayúsculas: escriba * en lugar de una "
+                                 "letra dudosa (por ejemplo P*rez)."));
 
-        QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
-        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 9);
+        // The next search narrows the rows shown, and its box is emptied.
         v.CmbSearch(0)->setEditText(QStringLiteral("t*o"));
         QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
         EXPECT_EQ(columna(v, 0), (QStringList{QStringLiteral("Tornillo hexagonal 1/4\""),
                                               QStringLiteral("Tuerca mariposa")}));
-        EXPECT_EQ(v.CmbSearch(0)->currentText(), QStringLiteral("t%o"));
+        EXPECT_TRUE(v.SentenciaActual().endsWith(QStringLiteral(
+            " WHERE SUSPENDIDO = 0  and DESCRIPCION like 't%o%' ORDER BY DESCRIPCION")))
+            << v.SentenciaActual().toStdString();
+        EXPECT_EQ(v.SentenciaActual().count(QStringLiteral("like")), 1);
+        EXPECT_EQ(v.ClausulaOrden(), QStringLiteral("ORDER BY DESCRIPCION"));
+        EXPECT_EQ(v.CmbSearch(0)->currentText(), QString());
         EXPECT_EQ(op.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u) << "rows were found";
-        // A quote typed into the box is searched for, not taken as the end of the text.
+
+        // A narrowed list that a search empties comes back, and the message says how to see
+        // every row again.
         v.CfgUsaConsultaLIKE = true;
-        v.CmbSearch(0)->setEditText(QStringLiteral("d'a"));
+        v.CmbSearch(1)->setEditText(QStringLiteral("zz"));
         op.message(Prompt::Ok);
-        QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
-        EXPECT_TRUE(
-            v.SQL.endsWith(QStringLiteral(" and DESCRIPCION like '%d''a%' ORDER BY DESCRIPCION")));
-        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 0);
+        QTest::keyClick(v.CmbSearch(1), Qt::Key_F5);
+        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 2);
+        EXPECT_FALSE(v.SQL.contains(QStringLiteral("zz")));
+        const auto otra = op.recordsOf(ScriptedPrompts::Kind::Message);
+        ASSERT_EQ(otra.size(), 2u);
+        EXPECT_TRUE(otra[1].text.contains(QStringLiteral("escriba % en lugar")));
+        EXPECT_TRUE(otra[1].text.endsWith(
+            QStringLiteral("Para volver a ver todas las filas, use \"Nueva Busqueda\".")));
+
+        QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
+        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 9);
     });
 }
 
 TEST_F(ListaLookup, SearchTextsStayInsideTheirQuotesSearchAfterSearch) {
     ScriptedPrompts op;
+    base().exec(
+        QStringLiteral("INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, SUSPENDIDO) VALUES "
+                       "('B001', 'Tuerca order by 5', 0), ('B002', 'Tuerca d''acero where', 0)"));
     auto f = ventana(
         QStringLiteral("SELECT DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS ORDER BY DESCRIPCION"));
     mostrar(op, *f, [&](Lib_FrmCons3& v) {
-        // Each of the three searches below finds nothing and says so.
-        op.message(Prompt::Ok).message(Prompt::Ok).message(Prompt::Ok);
-        const auto buscar = [&](const QString& texto) {
-            v.CmbSearch(0)->setEditText(texto);
-            QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
-            return v.ListView1()->topLevelItemCount();
+        const auto buscar = [&](int caja, const QString& texto) {
+            v.CmbSearch(caja)->setEditText(texto);
+            QTest::keyClick(v.CmbSearch(caja), Qt::Key_F5);
+            return columna(v, 1);
         };
-        // A text holding "order by" must not become the place where the next search splits.
-        EXPECT_EQ(buscar(QStringLiteral("t order by")), 0);
-        EXPECT_EQ(buscar(QStringLiteral("OR 1=1 OR 5")), 0);
-        EXPECT_EQ(buscar(QStringLiteral("x' UNION SELECT nombre, nombre FROM ta_usuarios --")), 0);
-        EXPECT_TRUE(v.SQL.endsWith(QStringLiteral(
-            " and DESCRIPCION like 'x'' UNION SELECT nombre, nombre FROM ta_usuarios --%' "
-            "ORDER BY DESCRIPCION")))
-            << v.SQL.toStdString();
+        // A text holding "order by" must not become the place where the next search splits,
+        // nor one holding "where" decide how the next condition is joined.
+        EXPECT_EQ(buscar(0, QStringLiteral("Tuerca order by")), QStringList{u"B001"_s});
+        EXPECT_EQ(buscar(1, QStringLiteral("B00")), QStringList{u"B001"_s});
         QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
-        EXPECT_EQ(buscar(QStringLiteral("t*o")), 2);
+        EXPECT_EQ(buscar(0, QStringLiteral("Tuerca d'acero")), QStringList{u"B002"_s});
+        EXPECT_EQ(buscar(1, QStringLiteral("b002")), QStringList{u"B002"_s});
+        // An attempt to end the quoted text finds nothing, and the rows before it come back.
+        op.message(Prompt::Ok);
+        EXPECT_EQ(buscar(0, QStringLiteral("x' UNION SELECT nombre, nombre FROM ta_usuarios --")),
+                  QStringList{u"B002"_s});
+        EXPECT_FALSE(v.SQL.contains(QStringLiteral("UNION")));
         EXPECT_EQ(v.ClausulaOrden(), QStringLiteral("ORDER BY DESCRIPCION"));
     });
     // Every statement was one the database accepted: no error was reported.
     EXPECT_TRUE(op.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+    EXPECT_EQ(op.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
 }
 
 TEST_F(ListaLookup, HeaderClicksSortFlippingTheOrder) {
@@ -352,6 +389,38 @@ TEST_F(ListaLookup, HeaderClicksSortFlippingTheOrder) {
                                               QStringLiteral("Tuerca mariposa")}));
         clic(1);
         EXPECT_EQ(columna(v, 1).first(), QStringLiteral("Tuerca mariposa"));
+    });
+}
+
+TEST_F(ListaLookup, HeaderSortsFollowTheOperatorsLanguage) {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    base().exec(QStringLiteral(
+        "INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, SUSPENDIDO) VALUES "
+        "('S1', 'Zeta', 0), ('S2', 'Ñandú', 0), ('S3', 'azada', 0), ('S4', 'Nudo', 0), "
+        "('S5', 'Álamo', 0), ('S6', 'Nudo', 0)"));
+    ScriptedPrompts op;
+    auto f = ventana(QStringLiteral(
+        "SELECT IDARTICULO, DESCRIPCION FROM VT_MA_ARTICULOS WHERE IDARTICULO LIKE 'S%'"));
+    mostrar(op, *f, [&](Lib_FrmCons3& v) {
+        v.ListView1()->setCurrentItem(fila(v, QStringLiteral("S3")));
+        const QHeaderView* h = v.ListView1()->header();
+        const auto clic = [&](int c) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(c) + 5, h->height() / 2));
+        };
+        // Accents and case do not split letters apart, Ñ follows N, and equal texts keep their
+        // order both ways.
+        clic(1);
+        EXPECT_EQ(columna(v, 0),
+                  (QStringList{u"S1"_s, u"S2"_s, u"S4"_s, u"S6"_s, u"S3"_s, u"S5"_s}));
+        clic(1);
+        EXPECT_EQ(columna(v, 1), (QStringList{u"Álamo"_s, u"azada"_s, u"Nudo"_s, u"Nudo"_s,
+                                              u"Ñandú"_s, u"Zeta"_s}));
+        EXPECT_EQ(columna(v, 0)[2], u"S4"_s);
+        EXPECT_EQ(v.ListView1()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        // The chosen row stays chosen.
+        EXPECT_EQ(v.ListView1()->currentItem(), fila(v, QStringLiteral("S3")));
+        EXPECT_TRUE(v.ListView1()->currentItem()->isSelected());
     });
 }
 
@@ -479,19 +548,99 @@ TEST_F(ListaLookup, StoredColumnWidths) {
         EXPECT_NEAR(v.anchoColumna(1), 2000, 15);
     });
 
-    // A damaged line stops the reading where it is, without a word and without a crash.
+    // A damaged line stops the reading where it is and is told once, naming the file; the
+    // windows of one lookup component share what was told.
     TextFile::writeLines1252(archivo.rutaArchivo(),
                              {QStringLiteral("\"V_MA_ARTICULOS\",\"2880|basura|\""),
                               QStringLiteral("\"V_MA_ARTICULOS\",\"3000|3000|3000|\"")});
-    auto d = ventana(sql);
-    mostrar(op, *d, [&](Lib_FrmCons3& v) {
-        EXPECT_NEAR(v.anchoColumna(1), 2880, 15);
-        EXPECT_NEAR(v.anchoColumna(3), tercera, 15);
-    });
+    AvisosDados avisos;
+    for (int vez = 0; vez < 2; ++vez) {
+        auto d = ventana(sql);
+        d->setAvisos(&avisos);
+        op.dialog([&](QDialog&) {
+            EXPECT_NEAR(d->anchoColumna(1), 2880, 15);
+            EXPECT_NEAR(d->anchoColumna(3), tercera, 15);
+        });
+        if (vez == 0) op.message(Prompt::Ok); // told while the window loads
+        prompts().execDialog(*d);
+    }
+    const auto avisados = op.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(avisados.size(), 1u);
+    EXPECT_TRUE(avisados[0].text.contains(archivo.rutaArchivo()));
+    EXPECT_TRUE(avisados[0].text.contains(QStringLiteral("no es un número")));
+    // A line with fewer widths than columns is not damaged: the others keep their width.
     TextFile::writeLines1252(archivo.rutaArchivo(),
                              {QStringLiteral("\"V_MA_ARTICULOS\",\"2880\"")});
     auto m = ventana(sql);
     mostrar(op, *m, [&](Lib_FrmCons3& v) { EXPECT_NEAR(v.anchoColumna(3), tercera, 15); });
+    EXPECT_EQ(op.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+}
+
+TEST_F(ListaLookup, WidthsTooNarrowToReadAreRaisedAndTheWindowKeepsItsParts) {
+    ScriptedPrompts op;
+    const ColumnWidthsFile archivo(carpeta());
+    TextFile::writeLines1252(archivo.rutaArchivo(),
+                             {QStringLiteral("\"VT_CLIENTES\",\"0|15|0|\"")});
+    const QString sql =
+        QStringLiteral("SELECT CODIGO, RAZON_SOCIAL, CONTACTO FROM VT_CLIENTES ORDER BY CODIGO");
+    AvisosDados avisos;
+    for (int vez = 0; vez < 2; ++vez) {
+        auto f = ventana(sql);
+        f->setAvisos(&avisos);
+        op.dialog([&](QDialog&) {
+            Lib_FrmCons3& v = *f;
+            const QFontMetrics m(v.font());
+            const int letras = m.horizontalAdvance(QStringLiteral("XXXX"));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_GE(v.ListView1()->columnWidth(c), letras) << c;
+                // Each box stands over its column, wide enough to type in.
+                QComboBox* caja = v.CmbSearch(c);
+                EXPECT_TRUE(caja->isVisible());
+                EXPECT_GE(caja->width(), caja->height() + 4 * m.horizontalAdvance(u'X')) << c;
+            }
+            EXPECT_EQ(v.ListView1()->topLevelItemCount(), 4);
+            // Never narrower than its buttons.
+            EXPECT_GE(v.width(), v.Frame1()->width());
+            EXPECT_GE(v.Frame1()->x(), 0);
+            EXPECT_LE(v.Frame1()->geometry().right(), v.width());
+            EXPECT_TRUE(v.CmdNueva()->isVisible());
+        });
+        if (vez == 0) op.message(Prompt::Ok); // told while the window loads
+        prompts().execDialog(*f);
+    }
+    const auto mensajes = op.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.contains(archivo.rutaArchivo()));
+    EXPECT_TRUE(mensajes[0].text.contains(QStringLiteral("VT_CLIENTES")));
+}
+
+TEST_F(ListaLookup, SearchBoxesFollowTheirColumnsAndHeadersShowWhole) {
+    ScriptedPrompts op;
+    auto f = ventana(articulosPorId.arg(QStringLiteral("V_MA_ARTICULOS")));
+    mostrar(op, *f, [&](Lib_FrmCons3& v) {
+        QHeaderView* h = v.ListView1()->header();
+        const auto izquierda = [&](int c) {
+            return h->viewport()
+                ->mapTo(v.picFields(), QPoint(h->sectionViewportPosition(c), 0))
+                .x();
+        };
+        const auto sobreSuColumna = [&] {
+            for (int c = 0; c < 6; ++c) {
+                EXPECT_NEAR(v.CmbSearch(c)->x(), izquierda(c), 1) << c;
+                EXPECT_NEAR(v.CmbSearch(c)->width(), h->sectionSize(c) - Twips::toPixels(50), 1)
+                    << c;
+            }
+        };
+        sobreSuColumna();
+        h->resizeSection(1, h->sectionSize(1) + 120);
+        sobreSuColumna();
+        v.ListView1()->horizontalScrollBar()->setValue(
+            v.ListView1()->horizontalScrollBar()->maximum());
+        sobreSuColumna();
+        // A header cut by its column shows its whole text on the pointer.
+        EXPECT_EQ(v.ListView1()->headerItem()->toolTip(4), QStringLiteral("Lista"));
+        EXPECT_EQ(v.ListView1()->headerItem()->toolTip(2), QStringLiteral("PUNTOPEDIDO"));
+    });
 }
 
 } // namespace

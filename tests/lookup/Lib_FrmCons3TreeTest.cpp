@@ -2,6 +2,7 @@
 #include "DemoLookup.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -141,16 +142,28 @@ TEST_F(ArbolLookup, IncrementalSearchNewSearchAndKeys) {
         EXPECT_EQ(v.campoDeCaja(), QStringLiteral("Descripcion"));
         EXPECT_EQ(v.CmbSearch(0)->currentText(), QString());
         EXPECT_EQ(forma(v.TreeV()), QStringLiteral("Consulta...[010101]"));
-        // A quote typed into the box stays inside the text searched for.
+        // A search that finds nothing brings the tree before it back, and is not kept.
+        const QString antes = v.SQL;
         v.CmbSearch(0)->setEditText(QStringLiteral("o'"));
+        op.message(Prompt::Ok);
         QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
-        EXPECT_TRUE(
-            v.SQL.endsWith(QStringLiteral(" and Descripcion like '%o''%' ORDER BY IDFAMILIA")));
-        EXPECT_EQ(forma(v.TreeV()), QStringLiteral("Consulta..."));
+        EXPECT_EQ(forma(v.TreeV()), QStringLiteral("Consulta...[010101]"));
+        EXPECT_EQ(v.SQL, antes);
+        EXPECT_EQ(v.CmbSearch(0)->currentText(), QStringLiteral("o'"));
+        const auto mensajes = op.recordsOf(ScriptedPrompts::Kind::Message);
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_TRUE(mensajes[0].text.startsWith(
+            QStringLiteral("La búsqueda de \"o'\" en Descripcion no encontró ningún código; se "
+                           "muestra otra vez el árbol anterior.")));
+        EXPECT_TRUE(mensajes[0].text.endsWith(QStringLiteral("\"Nueva Busqueda\".")));
     });
+    // The quote stayed inside the text searched for: the server took every statement.
+    EXPECT_TRUE(op.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
 }
 
 TEST_F(ArbolLookup, SearchTextsStayInsideTheirQuotesSearchAfterSearch) {
+    base().exec(QStringLiteral("INSERT INTO V_TA_FAMILIAS VALUES ('04', 'Tuercas order by 5'), "
+                               "('0401', 'Tuercas d''acero where')"));
     ScriptedPrompts op;
     auto f = ventana(familias);
     mostrar(op, *f, [&](Lib_FrmCons3Tree& v) {
@@ -159,14 +172,110 @@ TEST_F(ArbolLookup, SearchTextsStayInsideTheirQuotesSearchAfterSearch) {
             QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
             return forma(v.TreeV());
         };
-        EXPECT_EQ(buscar(QStringLiteral("x order by")), QStringLiteral("Consulta..."));
-        EXPECT_EQ(buscar(QStringLiteral("1 OR 1=1 OR 5")), QStringLiteral("Consulta..."));
-        EXPECT_TRUE(v.SQL.endsWith(
-            QStringLiteral(" and Descripcion like '%1 OR 1=1 OR 5%' ORDER BY IDFAMILIA")))
-            << v.SQL.toStdString();
+        // A text holding "order by" or "where" decides neither where the next search splits
+        // nor how it joins its condition.
+        EXPECT_EQ(buscar(QStringLiteral("tuercas")), QStringLiteral("Consulta...[0102 04[0401]]"));
+        EXPECT_EQ(buscar(QStringLiteral("d'acero where")), QStringLiteral("Consulta...[0401]"));
+        QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
+        EXPECT_EQ(buscar(QStringLiteral("s order by")), QStringLiteral("Consulta...[04]"));
+        op.message(Prompt::Ok);
+        EXPECT_EQ(buscar(QStringLiteral("1%' OR 1=1 OR '5")), QStringLiteral("Consulta...[04]"));
+        EXPECT_FALSE(v.SQL.contains(QStringLiteral("OR 1=1"))) << v.SQL.toStdString();
         EXPECT_EQ(v.ClausulaOrden(), QStringLiteral("ORDER BY IDFAMILIA"));
     });
     EXPECT_TRUE(op.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+}
+
+TEST_F(ArbolLookup, NuevaBusquedaBringsTheWholeTreeBack) {
+    ScriptedPrompts op;
+    auto f = ventana(familias);
+    const QString entero =
+        QStringLiteral("Consulta...[01[0101[010101] 0102] 02[0201 0202] 03[0301]]");
+    mostrar(op, *f, [&](Lib_FrmCons3Tree& v) {
+        for (const QString& texto : {QStringLiteral("o"), QStringLiteral("tor")}) {
+            v.CmbSearch(0)->setEditText(texto);
+            QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
+        }
+        EXPECT_EQ(forma(v.TreeV()), QStringLiteral("Consulta...[0101[010101]]"));
+        QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
+        EXPECT_EQ(forma(v.TreeV()), entero);
+        EXPECT_EQ(v.SQL, familias);
+        // And a search after it starts from the whole tree again.
+        v.CmbSearch(0)->setEditText(QStringLiteral("medi"));
+        QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
+        EXPECT_EQ(forma(v.TreeV()), QStringLiteral("Consulta...[03]"));
+        QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
+        EXPECT_EQ(forma(v.TreeV()), entero);
+    });
+    EXPECT_TRUE(op.recordsOf(ScriptedPrompts::Kind::Message).empty());
+}
+
+TEST_F(ArbolLookup, EnterPicksAndATextThatFindsNothingPicksNothing) {
+    ScriptedPrompts op;
+    auto f = ventana(familias, QStringLiteral("IDFAMILIA"));
+    mostrar(op, *f, [&](Lib_FrmCons3Tree& v) {
+        const QColor base = v.CmbSearch(0)->lineEdit()->palette().color(QPalette::Base);
+        v.CmbSearch(0)->setEditText(QStringLiteral("MEDICIÓN Z"));
+        EXPECT_TRUE(v.sinCoincidencia());
+        EXPECT_EQ(v.TreeV()->currentItem(), nullptr);
+        EXPECT_NE(v.CmbSearch(0)->lineEdit()->palette().color(QPalette::Base), base);
+        QTest::keyClick(v.CmbSearch(0), Qt::Key_Return);
+        EXPECT_TRUE(v.isVisible());
+        // Case and accents are folded.
+        v.CmbSearch(0)->setEditText(QStringLiteral("MEDICIÓN"));
+        EXPECT_FALSE(v.sinCoincidencia());
+        EXPECT_EQ(v.CmbSearch(0)->lineEdit()->palette().color(QPalette::Base), base);
+        EXPECT_EQ(v.TreeV()->currentItem(), nodo(v, QStringLiteral("03")));
+        QTest::keyClick(v.CmbSearch(0), Qt::Key_Enter);
+    });
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(f->ValorDevuelto.toString(), QStringLiteral("03"));
+
+    auto g = ventana(familias, QStringLiteral("IDFAMILIA"));
+    mostrar(op, *g, [&](Lib_FrmCons3Tree& v) {
+        v.TreeV()->setCurrentItem(nodo(v, QStringLiteral("0201")));
+        QTest::keyClick(v.TreeV(), Qt::Key_Return);
+    });
+    EXPECT_EQ(g->result(), QDialog::Accepted);
+    EXPECT_EQ(g->ValorDevuelto.toString(), QStringLiteral("0201"));
+}
+
+TEST_F(ArbolLookup, AHundredThousandCodesMakeTheWholeTree) {
+    // 50 families of 40 subfamilies of 49 groups: 100,050 codes, parents before children.
+    base().exec(QStringLiteral(
+        "CREATE TABLE GRANDE (n INTEGER PRIMARY KEY, IDFAMILIA varchar(6), DESCRIPCION "
+        "varchar(30));"
+        "WITH RECURSIVE i(x) AS (SELECT 10 UNION ALL SELECT x + 1 FROM i WHERE x < 59),"
+        " j(y) AS (SELECT 10 UNION ALL SELECT y + 1 FROM j WHERE y < 49),"
+        " k(z) AS (SELECT 10 UNION ALL SELECT z + 1 FROM k WHERE z < 58),"
+        " c(codigo) AS (SELECT CAST(x AS TEXT) FROM i UNION ALL SELECT x || y FROM i, j"
+        "               UNION ALL SELECT x || y || z FROM i, j, k)"
+        " INSERT INTO GRANDE (IDFAMILIA, DESCRIPCION) SELECT codigo, 'Grupo ' || codigo FROM c"
+        " ORDER BY codigo;"));
+    ScriptedPrompts op;
+    auto f = ventana(QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM GRANDE ORDER BY n"),
+                     QStringLiteral("CODIGO"), true);
+    mostrar(op, *f, [&](Lib_FrmCons3Tree& v) {
+        EXPECT_EQ(v.arbol().nodos().size(), 100051);
+        QTreeWidgetItem* raiz = v.TreeV()->topLevelItem(0);
+        ASSERT_EQ(v.TreeV()->topLevelItemCount(), 1);
+        EXPECT_EQ(raiz->childCount(), 50);
+        EXPECT_EQ(raiz->child(49)->childCount(), 40);
+        EXPECT_EQ(raiz->child(49)->child(39)->childCount(), 49);
+        EXPECT_EQ(nodo(v, QStringLiteral("594958"))->parent(), nodo(v, QStringLiteral("5949")));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the busy pointer is gone
+        v.CmbSearch(0)->setEditText(QStringLiteral("grupo 5949"));
+        EXPECT_EQ(v.TreeV()->currentItem(), nodo(v, QStringLiteral("5949")));
+        // Checking a family reaches its groups.
+        nodo(v, QStringLiteral("59"))->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(nodo(v, QStringLiteral("594958"))->checkState(0), Qt::Checked);
+        EXPECT_EQ(nodo(v, QStringLiteral("584958"))->checkState(0), Qt::Unchecked);
+        v.CmbSearch(0)->setEditText(QStringLiteral("grupo 1010"));
+        QTest::keyClick(v.CmbSearch(0), Qt::Key_F5);
+        EXPECT_EQ(v.arbol().nodos().size(), 51); // 1010 and its 49 groups, under the root
+        QTest::mouseClick(v.CmdNueva(), Qt::LeftButton);
+        EXPECT_EQ(v.arbol().nodos().size(), 100051);
+    });
 }
 
 TEST_F(ArbolLookup, ARefusedStatementIsReportedOnce) {

@@ -68,11 +68,27 @@ TEST(BusquedaIncremental, ListAndTree) {
     EXPECT_EQ(BusquedaIncremental::enArbol(textos, QStringLiteral("x")), -1);
 }
 
+TEST(BusquedaIncremental, CaseAndAccentsFoldButTheEnyeStays) {
+    const QStringList celdas{QStringLiteral("Nuñez"), QStringLiteral("Núñez"),
+                             QStringLiteral("PÉREZ Juan"), QStringLiteral("Nunez")};
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("nunez")), 3);
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("NÚÑ")), 0);
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("perez j")), 2);
+    // A decomposed accent typed in the box finds the precomposed one stored.
+    EXPECT_EQ(BusquedaIncremental::enLista(celdas, QStringLiteral("pe\u0301rez")), 2);
+
+    const BusquedaIncremental::Arbol arbol(
+        {QStringLiteral("Consulta..."), QStringLiteral("01 - Medición"),
+         QStringLiteral("02 - Ñandúes"), QStringLiteral("03 - Nandu")});
+    EXPECT_EQ(arbol.buscar(QStringLiteral("MEDICION")), 1);
+    EXPECT_EQ(arbol.buscar(QStringLiteral("nandu")), 3);
+    EXPECT_EQ(arbol.buscar(QStringLiteral("ñandu")), 2);
+    EXPECT_EQ(arbol.buscar(QString()), 0);
+    EXPECT_EQ(BusquedaIncremental::Arbol().buscar(QString()), -1);
+}
+
 TEST(DisposicionLista, WidthsAndResizeRules) {
-    auto a = DisposicionLista::calcularAncho({{15, 2880}, {2895, 1440.4}, {4335, 960}}, 20000);
-    ASSERT_EQ(a.cajas.size(), 3);
-    EXPECT_DOUBLE_EQ(a.cajas[1].izquierda, 2895);
-    EXPECT_DOUBLE_EQ(a.cajas[1].ancho, 1390.4);
+    auto a = DisposicionLista::calcularAncho({2880, 1440.4, 960}, 20000);
     EXPECT_DOUBLE_EQ(a.total, 5280.4);
     EXPECT_DOUBLE_EQ(a.lista, 5640.4);
     EXPECT_DOUBLE_EQ(a.franja, 5640);
@@ -80,9 +96,9 @@ TEST(DisposicionLista, WidthsAndResizeRules) {
     EXPECT_EQ(a.maximoBarra, 3672); // (5640 + 480) * 0.6
     EXPECT_DOUBLE_EQ(a.ventana, 5920.4);
     // Wider than the screen: the window takes the screen less 480.
-    a = DisposicionLista::calcularAncho({{0, 19500}}, 20000);
+    a = DisposicionLista::calcularAncho({19500}, 20000);
     EXPECT_DOUBLE_EQ(a.ventana, 19520);
-    a = DisposicionLista::calcularAncho({{0, 40000}}, 20000);
+    a = DisposicionLista::calcularAncho({40000}, 20000);
     EXPECT_EQ(a.maximoBarra, 32700);
     EXPECT_DOUBLE_EQ(a.ventana, 19520);
 
@@ -158,6 +174,13 @@ TEST(ArbolCodigos, DuplicateCodeIsReportedAndSkippedOnGoingOn) {
     ASSERT_EQ(reportes.size(), 1u);
     EXPECT_EQ(reportes[0].title, QStringLiteral("ArmarTreeVAutomatico"));
     EXPECT_EQ(reportes[0].number, ArbolCodigos::ClaveRepetida);
+    // Keys are compared without regard to letter case.
+    operador.reportError(Prompt::Ignore);
+    ArbolCodigos c;
+    c.construir(filas({QStringLiteral("a1"), QStringLiteral("A1"), QStringLiteral("a2")}), p);
+    EXPECT_EQ(forma(c, c.raices()), QStringLiteral("A[Aa1 Aa2]"));
+    EXPECT_EQ(c.buscarClave(QStringLiteral("AA2")), 2);
+    EXPECT_EQ(c.buscarClave(QStringLiteral("A")), -1);
 
     // Abort leaves the tree as far as it got.
     ScriptedPrompts otro;

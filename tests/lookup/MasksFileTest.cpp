@@ -89,13 +89,13 @@ TEST_F(MasksFileTest, Characters0And255AreIgnoredInTableAndConditionOnly) {
 }
 
 TEST_F(MasksFileTest, HalfARecordIsNeverAMaskAndAppendingGoesAfterTheLastWholeRecord) {
-    // The second record was cut off after its table field.
+    // The second record was cut off after its table field: nothing of the file is read.
     const QString path = write(record("A", "|X|Y|") + record("B", "|P|Q|").left(600));
     const MasksFile file(path);
-    EXPECT_EQ(file.buscar(QStringLiteral("A")).estado, MasksFile::Estado::Encontrada);
-    const MasksFile::Busqueda half = file.buscar(QStringLiteral("B"));
-    EXPECT_EQ(half.estado, MasksFile::Estado::SinMascara);
-    EXPECT_TRUE(half.finIncompleto);
+    const MasksFile::Busqueda half = file.buscar(QStringLiteral("A"));
+    EXPECT_EQ(half.estado, MasksFile::Estado::Danado);
+    EXPECT_FALSE(half.registro);
+    EXPECT_TRUE(half.error.contains(QStringLiteral("1802 bytes"))) << half.error.toStdString();
 
     MascaraConsulta c;
     c.TituloMascara = QStringLiteral("Ñandú");
@@ -110,19 +110,89 @@ TEST_F(MasksFileTest, HalfARecordIsNeverAMaskAndAppendingGoesAfterTheLastWholeRe
                                       "\xD1"
                                       "and\xFA"));
     EXPECT_EQ(file.buscar(QStringLiteral("C")).numeroRegistro, 2);
-    EXPECT_FALSE(file.buscar(QStringLiteral("B")).finIncompleto);
+    EXPECT_EQ(file.buscar(QStringLiteral("A")).numeroRegistro, 1);
 }
 
 TEST_F(MasksFileTest, ARecordWithoutATableNameMatchesNothing) {
-    // Records of bytes 0 and 255 (a damaged file) and of blanks come before the real one.
-    const MasksFile file(write(QByteArray(1202, '\0') + QByteArray(1202, '\xFF') +
-                               record("", "|X|") + record("A", "|B|")));
+    // Records whose table is blank, or only bytes 0 and 255, come before the real one.
+    const MasksFile file(write(record(QByteArray(100, '\0'), "|X|") +
+                               record(QByteArray(100, '\xFF'), "|X|") + record("", "|X|") +
+                               record("A", "|B|")));
     for (const QString& nombre : {QString(), QStringLiteral("  ")})
         EXPECT_EQ(file.buscar(nombre).estado, MasksFile::Estado::SinMascara);
     EXPECT_EQ(file.buscar(QStringLiteral("a")).numeroRegistro, 4);
-    // A half record is told even when the mask is found before it.
-    EXPECT_TRUE(
-        MasksFile(write(record("A", "|B|") + "xx")).buscar(QStringLiteral("A")).finIncompleto);
+}
+
+TEST_F(MasksFileTest, AFileThatIsNotWholeRecordsIsDamagedAndNeverReadShifted) {
+    const QByteArray sano = record("V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|") +
+                            record("VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|CONTACTO|") +
+                            record("VT_PROVEEDORES", "|RAZON_SOCIAL|CODIGO|");
+    // Saved by a text editor that trims trailing blanks: every record after the first starts
+    // earlier than a record starts.
+    QByteArray recortado;
+    for (const QByteArray& linea : sano.split('\n')) {
+        if (linea.isEmpty()) continue;
+        QByteArray l = linea.chopped(1); // the CR
+        while (l.endsWith(' '))
+            l.chop(1);
+        recortado += l + "\r\n";
+    }
+    // The same shift, made up to a multiple of the record's length with blanks at the end.
+    QByteArray relleno = recortado;
+    relleno += QByteArray(1202 - relleno.size() % 1202, ' ');
+    // Garbage of the right length, and a record whose table holds a control character.
+    QByteArray basura(3 * 1202, '\0');
+    for (int i = 0; i < basura.size(); ++i)
+        basura[i] = char((i * 7919 + 13) % 256);
+    const QByteArray control = record("V_\x07X", "|A|B|");
+    const QByteArray ceros(2 * 1202, '\0');
+
+    for (const QByteArray& bytes : {recortado, relleno, basura, control, ceros}) {
+        const MasksFile::Busqueda b = MasksFile(write(bytes)).buscar(QStringLiteral("VT_CLIENTES"));
+        EXPECT_EQ(b.estado, MasksFile::Estado::Danado) << bytes.size();
+        EXPECT_FALSE(b.registro);
+        EXPECT_FALSE(b.error.isEmpty());
+    }
+    EXPECT_EQ(MasksFile(write(sano)).buscar(QStringLiteral("VT_CLIENTES")).numeroRegistro, 2);
+}
+
+TEST_F(MasksFileTest, ADamagedFileIsKeptAsideAndReplacedWhole) {
+    const QString path = write("basura");
+    const MasksFile file(path);
+    EXPECT_EQ(file.apartar(), path + QStringLiteral(".dañado"));
+    EXPECT_FALSE(QFile::exists(path));
+    // A second damaged file never takes the place of the first one kept aside.
+    write("otra basura");
+    EXPECT_EQ(file.apartar(), path + QStringLiteral(".dañado.2"));
+    QFile primero(path + QStringLiteral(".dañado"));
+    ASSERT_TRUE(primero.open(QIODevice::ReadOnly));
+    EXPECT_EQ(primero.readAll(), QByteArray("basura"));
+
+    MascaraConsulta a, b;
+    a.TablaMascara = QStringLiteral("A");
+    a.CamposMascara = QStringLiteral("|X|Y|");
+    b.TablaMascara = QStringLiteral("B");
+    file.reemplazar({a, b});
+    QFile nuevo(path);
+    ASSERT_TRUE(nuevo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(nuevo.readAll(), a.toBytes() + b.toBytes());
+    EXPECT_EQ(nuevo.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                     QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(file.buscar(QStringLiteral("b")).numeroRegistro, 2);
+    EXPECT_EQ(MasksFile::buscarEn({a, b}, QStringLiteral(" a ")).numeroRegistro, 1);
+    EXPECT_EQ(MasksFile::buscarEn({}, QStringLiteral("A")).estado, MasksFile::Estado::SinMascara);
+
+    // Nowhere to move it or to write it: told by the error, with the path.
+    const QString nowhere = dir.filePath(QStringLiteral("falta/consultas.qln"));
+    EXPECT_THROW(MasksFile(nowhere).apartar(), RuntimeError);
+    try {
+        MasksFile(nowhere).reemplazar({a});
+        FAIL() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::PathFileAccess);
+        EXPECT_TRUE(e.description().contains(nowhere));
+    }
 }
 
 TEST_F(MasksFileTest, EmptyMissingAndUnreadableFilesAreToldApart) {

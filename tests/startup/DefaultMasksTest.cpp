@@ -38,6 +38,12 @@ TEST(DefaultMasks, NewFileHoldsTheSevenRecordsInTheirLayout) {
     EXPECT_EQ(bytes.size(), 8414);
     EXPECT_EQ(bytes, expected);
 
+    // The records handed to the lookup are the ones written.
+    QByteArray handed;
+    for (const MascaraConsulta& m : MascarasDefault())
+        handed += m.toBytes();
+    EXPECT_EQ(handed, expected);
+
     const MasksFile::Busqueda found = MasksFile(path).buscar(QStringLiteral("ma_contactos"));
     ASSERT_EQ(found.estado, MasksFile::Estado::Encontrada);
     EXPECT_EQ(found.numeroRegistro, 4);
@@ -55,7 +61,9 @@ TEST(DefaultMasks, WritesAfterWholeRecordsAndFailsWithTheFileNamed) {
     }
     GrabarMascarasDefault(path);
     EXPECT_EQ(QFileInfo(path).size(), 8 * 1202);
-    EXPECT_EQ(MasksFile(path).buscar(QStringLiteral("V_MA_ARTICULOS")).numeroRegistro, 2);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().mid(1202 + 100, 100), padded("V_MA_ARTICULOS", 100));
 
     const QString nowhere = dir.filePath(QStringLiteral("falta/consultas.qln"));
     try {
