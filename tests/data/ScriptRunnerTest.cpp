@@ -64,7 +64,7 @@ TEST(ScriptRunner, StatementsAreTranslatedBeforeTheyAreFiltered) {
     ScopedLocale locale(ScopedLocale::argentina());
     Util util;
     const StatementTranslator toOracle = [&](const QString& s) {
-        return ORACLE_Dicc(s, u"Provider=OraOLEDB.Oracle.1;"_s, util);
+        return ORACLE_Dicc(s, ado::Dialect::Oracle, util);
     };
     QString script =
         u"SET NOCOUNT ON\r\nbegin trans\r\ninsert into t (fecha) values ('1/2/2020')\r\n"
