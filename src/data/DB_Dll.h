@@ -44,6 +44,9 @@ public:
     QString gUserPassWord;
     QString gConnString;
     QString gExtended;
+    // PostgreSQL: how TLS is asked for ("require", "verify-full"...; empty: the driver's own
+    // default), from the parameter string's "@SSLMode" or the login dialog's box.
+    QString sslMode;
     bool ParametrosSQL = false; // public state only
 
     // Value lookups. The maximum/minimum: a number, or Empty when the query returns no row;
