@@ -7,14 +7,13 @@
 #include "data/ado/Recordset.h"
 #include "data/frmAcceso.h"
 #include "startup/ModGlobal.h"
+#include "support/ProgramProcess.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,46 +124,32 @@ TEST_F(SecureConnection, TheRunningProgramTakesThePasswordOutOfSight) {
                                    .arg(database));
     };
     for (const bool fromStandardInput : {true, false}) {
-        QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QString parameters = QStringLiteral("@Server=PG:%1:%2;@DbName=%3;@Usuario=operador;")
                                  .arg(PostgresServer::host())
                                  .arg(postgres().port())
                                  .arg(database);
+        QProcessEnvironment variables;
         if (fromStandardInput) {
             parameters += QStringLiteral("@Password=-;");
         } else {
-            env.insert(QStringLiteral("CONTACTOS_PASSWORD"), secret);
+            variables.insert(QStringLiteral("CONTACTOS_PASSWORD"), secret);
         }
         ASSERT_EQ(sessions(), QStringLiteral("0"));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(CONTACTOS_PROGRAM), {parameters});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        if (fromStandardInput) {
-            program.write(secret.toUtf8() + '\n');
-            ASSERT_TRUE(program.waitForBytesWritten(10000));
-            program.closeWriteChannel();
+        {
+            ProgramProcess program(QStringLiteral(CONTACTOS_PROGRAM), parameters, variables);
+            if (fromStandardInput) {
+                program.process().write(secret.toUtf8() + '\n');
+                ASSERT_TRUE(program.process().waitForBytesWritten(10000));
+                program.process().closeWriteChannel();
+            }
+            QDeadlineTimer deadline(30000);
+            while (sessions() == QStringLiteral("0") && !deadline.hasExpired() && program.running())
+                QThread::msleep(100);
+            EXPECT_NE(sessions(), QStringLiteral("0"))
+                << (fromStandardInput ? "standard input" : "environment");
+            EXPECT_FALSE(program.shown("cmdline").contains(secret.toUtf8()));
+            EXPECT_FALSE(program.shown("environ").contains(secret.toUtf8()));
         }
-        QDeadlineTimer deadline(30000);
-        while (sessions() == QStringLiteral("0") && !deadline.hasExpired() &&
-               program.state() == QProcess::Running)
-            QThread::msleep(100);
-        EXPECT_NE(sessions(), QStringLiteral("0"))
-            << (fromStandardInput ? "standard input" : "environment");
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.processId()));
-        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(cmdline.readAll().contains(secret.toUtf8()));
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(program.processId()));
-        ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(environ.readAll().contains(secret.toUtf8()));
-        program.terminate();
-        if (!program.waitForFinished(10000)) program.kill();
-        program.waitForFinished(5000);
         QDeadlineTimer gone(10000);
         while (sessions() != QStringLiteral("0") && !gone.hasExpired())
             QThread::msleep(100);

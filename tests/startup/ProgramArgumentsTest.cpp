@@ -1,12 +1,10 @@
 // The password out of the command line and the environment, in this process and in the running
 // program as other users of the machine see it.
 #include "startup/ProgramArguments.h"
+#include "support/ProgramProcess.h"
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
 #include <cstring>
@@ -74,39 +72,24 @@ TEST(ProgramArguments, APasswordLineIsReadFromStandardInput) {
 // its own user) its environment block.
 TEST(ProgramArguments, TheRunningProgramShowsNoPassword) {
     TestDatabase db(TestDatabase::demoScript());
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CONTACTOS_PASSWORD"), QStringLiteral("Clave-del-entorno-55"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("CONTACTOS_PASSWORD"), QStringLiteral("Clave-del-entorno-55"));
+    ProgramProcess program(
         QStringLiteral(CONTACTOS_PROGRAM),
-        {QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=Clave-de-la-linea-77;")
-             .arg(db.path())});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
-    const auto read = [&](const char* file) {
-        QFile f(proc + QString::fromLatin1(file));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+        QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=Clave-de-la-linea-77;")
+            .arg(db.path()),
+        variables);
     QByteArray cmdline;
     QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        cmdline = read("cmdline");
+    while (!deadline.hasExpired() && program.running()) {
+        cmdline = program.shown("cmdline");
         if (cmdline.contains("@Password=xxxxxxxxxxxxxxxxxxxx;")) break;
         QThread::msleep(20);
     }
-    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_TRUE(program.running());
     EXPECT_TRUE(cmdline.contains("@Password=xxxxxxxxxxxxxxxxxxxx;")) << cmdline.toStdString();
     EXPECT_FALSE(cmdline.contains("Clave-de-la-linea-77"));
-    EXPECT_FALSE(read("environ").contains("Clave-del-entorno-55"));
-    program.terminate();
-    if (!program.waitForFinished(10000)) program.kill();
-    program.waitForFinished(5000);
+    EXPECT_FALSE(program.shown("environ").contains("Clave-del-entorno-55"));
 }
 
 } // namespace
