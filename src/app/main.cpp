@@ -5,6 +5,7 @@
 #include "shared/QtPrompts.h"
 #include "shared/QtTranslations.h"
 #include "startup/ModGlobal.h"
+#include "startup/ProgramArguments.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -24,10 +26,19 @@ const char* const helpText =
     "página HTML.\n"
     "\n"
     "La cadena de parámetros es la que entrega el sistema de gestión, por ejemplo:\n"
-    "  contactos \"@Server=SRV01:1433;@DbName=VENTAS;@Usuario=juan;@Password=secreto;\"\n"
+    "  contactos \"@Server=SRV01:1433;@DbName=VENTAS;@Usuario=juan;@Password=-;\"\n"
     "Un servidor que empieza con \"#\" es una base Oracle; el servidor \"SQLITE\" abre el\n"
-    "archivo SQLite indicado en @DbName. Sin cadena de parámetros, el programa pide los datos\n"
-    "de conexión.\n"
+    "archivo SQLite indicado en @DbName; \"PG:servidor:puerto\" es un servidor PostgreSQL, y\n"
+    "@SSLMode=require exige que la conexión con él vaya cifrada (TLS; verify-ca y verify-full\n"
+    "además verifican el certificado del servidor). Sin cadena de parámetros, el programa\n"
+    "pide los datos de conexión.\n"
+    "\n"
+    "Contraseña: para que no quede a la vista de los demás usuarios del equipo, no la escriba\n"
+    "en la cadena. @Password=- hace que el programa la lea de la entrada estándar (una línea;\n"
+    "en una terminal la pide sin mostrarla), y sin @Password la toma de la variable de\n"
+    "entorno CONTACTOS_PASSWORD, que quita del entorno al leerla. Una contraseña escrita en\n"
+    "la cadena (@Password=secreto) se acepta, y el programa la tapa con \"x\" en su línea de\n"
+    "órdenes en cuanto arranca.\n"
     "\n"
     "Opciones:\n"
     "  --help     muestra esta ayuda y termina\n"
@@ -40,8 +51,9 @@ const char* const helpText =
     "pudieron grabar quedan en la carpeta recuperacion de ese mismo lugar, y se ofrecen al\n"
     "volver a abrir el programa sobre la misma base de datos.\n"
     "\n"
-    "Variables de entorno: CONTACTOS_SQLSERVER_DRIVER, CONTACTOS_ORACLE_DRIVER y\n"
-    "CONTACTOS_SQLITE_DRIVER nombran el controlador ODBC de cada plataforma.\n";
+    "Variables de entorno: CONTACTOS_PASSWORD, la contraseña (ver arriba);\n"
+    "CONTACTOS_SQLSERVER_DRIVER, CONTACTOS_ORACLE_DRIVER, CONTACTOS_SQLITE_DRIVER y\n"
+    "CONTACTOS_POSTGRESQL_DRIVER nombran el controlador ODBC de cada plataforma.\n";
 
 // --help and --version are answered before Qt is started, so they need no display and open no
 // database. Any other command line is the suite's parameter string.
@@ -63,7 +75,12 @@ bool answeredInformationRequest(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (answeredInformationRequest(argc, argv)) return 0;
 
-    QApplication app(argc, argv);
+    // Before anything else: the password leaves the command line that other users can read, and
+    // the environment that programs started from this one (the exported file's viewer) inherit.
+    ProgramArguments programArguments(argc, argv);
+    std::optional<QString> environmentPassword = ProgramArguments::takeEnvironmentPassword();
+
+    QApplication app(programArguments.argc(), programArguments.argv());
     // QApplication takes the C library's locale from the environment; under a decimal-comma
     // locale the workbook writer and the ODBC drivers would then print "1,5" where their formats
     // need "1.5". The program's own texts go through QLocale, which the environment still sets.
@@ -82,6 +99,8 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     ModGlobal::setCommandLine(arguments.join(u' '));
+    ModGlobal::setPasswordSources(
+        {std::move(environmentPassword), &ProgramArguments::readPasswordLine});
 
     try {
         FrmContactos window;

@@ -1,10 +1,11 @@
 #include "DB_Dll.h"
 
-#include "frmAcceso.h"
 #include "data/ado/ProviderSettings.h"
+#include "frmAcceso.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -18,20 +19,31 @@ ado::Connection& DB_Dll::gCnn() {
 
 void DB_Dll::buildConnString() {
     if (gProveedor.contains(QStringLiteral("ORACLE"), Qt::CaseInsensitive)) {
-        gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDbName + QStringLiteral(";User Id=") +
-                      gUsuario + QStringLiteral(";Password=") + gUserPassWord + u';';
+        gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDbName +
+                      QStringLiteral(";User Id=") + gUsuario + QStringLiteral(";Password=") +
+                      gUserPassWord + u';';
     } else if (gProveedor.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0) {
         // The embedded engine: the database is a file.
         gConnString = QStringLiteral("Provider=SQLite;Data Source=") + gDbName + u';';
     } else if (gProveedor.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0) {
         // A networked server: the server text may carry the port ("host:5433").
-        gConnString = ado::ProviderSettings::postgresConnectionString(gServidor, gDbName, gUsuario, gUserPassWord);
+        gConnString = ado::ProviderSettings::postgresConnectionString(gServidor, gDbName, gUsuario,
+                                                                      gUserPassWord, sslMode);
     } else {
-        gConnString = QStringLiteral("PROVIDER=") + gProveedor + u';' + QStringLiteral("Server=") + gServidor + u';' +
-                      QStringLiteral("Database =") + gDbName + u';' + QStringLiteral("UId=") + gUsuario + u';' +
-                      QStringLiteral("Pwd=") + gUserPassWord + u';' + gExtended;
+        gConnString = QStringLiteral("PROVIDER=") + gProveedor + u';' + QStringLiteral("Server=") +
+                      gServidor + u';' + QStringLiteral("Database =") + gDbName + u';' +
+                      QStringLiteral("UId=") + gUsuario + u';' + QStringLiteral("Pwd=") +
+                      gUserPassWord + u';' + gExtended;
     }
 }
+
+namespace {
+// Whether the mode makes the connection fail rather than go unencrypted.
+bool requiresTls(const QString& sslMode) {
+    const QString mode = sslMode.trimmed().toLower();
+    return mode == u"require" || mode == u"verify-ca" || mode == u"verify-full";
+}
+} // namespace
 
 // Shows the login dialog filled with the connection data and takes the answer back. Returns
 // false when the operator cancelled (gOpenFlag is then false).
@@ -42,6 +54,7 @@ bool DB_Dll::askConnectionData() {
     form.TxtUserId->setText(gUsuario);
     form.TxtUserPassword->setText(gUserPassWord);
     form.CboPlataformaDB->setCurrentIndex(0);
+    form.ChkCifrado->setChecked(requiresTls(sslMode));
     prompts().execDialog(form);
     if (form.Aceptar) {
         gOpenFlag = true;
@@ -50,11 +63,21 @@ bool DB_Dll::askConnectionData() {
         gUsuario = form.TxtUserId->text();
         gUserPassWord = form.TxtUserPassword->text();
         switch (form.CboPlataformaDB->currentIndex()) {
-        case 1: gProveedor = QStringLiteral("OraOLEDB.Oracle.1"); break;
-        case 2: gProveedor = QStringLiteral("SQLite"); break;
-        case 3: gProveedor = QStringLiteral("PostgreSQL"); break;
-        default: break; // "SQL Server" keeps the provider as it was
+        case 1:
+            gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
+            break;
+        case 2:
+            gProveedor = QStringLiteral("SQLite");
+            break;
+        case 3:
+            gProveedor = QStringLiteral("PostgreSQL");
+            break;
+        default:
+            break; // "SQL Server" keeps the provider as it was
         }
+        // The box asks for TLS; a stricter mode given before (verify-full) is kept.
+        if (form.ChkCifrado->isChecked() != requiresTls(sslMode))
+            sslMode = form.ChkCifrado->isChecked() ? QStringLiteral("require") : QString();
     } else {
         gOpenFlag = false;
     }
@@ -69,12 +92,14 @@ bool DB_Dll::retryAfterFailure(const RuntimeError& error) {
     ado::Errors& errors = gCnn().Errors();
     if (errors.Count() > 0) {
         const ado::ProviderError& e = errors.Item(0);
-        const QString text = QStringLiteral(" Estado de Sql: ") + e.SQLState + u'\r' + QStringLiteral("Numero de Error: ") +
-                             QString::number(e.Number) + u'\r' + QStringLiteral("Descripcion: ") + e.Description + u'\r' +
-                             QStringLiteral("Codigo Nativo: ") + QString::number(e.NativeError) + u'\r' +
-                             QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
-        const int answer = prompts().message(text, QStringLiteral(" Error de Conexion a Base de Datos"),
-                                             Prompt::Buttons::YesNo, Prompt::Icon::Critical);
+        const QString text = QStringLiteral(" Estado de Sql: ") + e.SQLState + u'\r' +
+                             QStringLiteral("Numero de Error: ") + QString::number(e.Number) +
+                             u'\r' + QStringLiteral("Descripcion: ") + e.Description + u'\r' +
+                             QStringLiteral("Codigo Nativo: ") + QString::number(e.NativeError) +
+                             u'\r' + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+        const int answer =
+            prompts().message(text, QStringLiteral(" Error de Conexion a Base de Datos"),
+                              Prompt::Buttons::YesNo, Prompt::Icon::Critical);
         if (answer == Prompt::Yes) {
             errors.Clear();
             if (!askConnectionData()) return false;
@@ -91,8 +116,11 @@ bool DB_Dll::retryAfterFailure(const RuntimeError& error) {
     return true;
 }
 
-void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString, bool ValidaAdmin) {
-    Procedure p([this](const RuntimeError& e) { return retryAfterFailure(e) ? OnFailure::Retry : OnFailure::Leave; });
+void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString,
+                             bool ValidaAdmin) {
+    Procedure p([this](const RuntimeError& e) {
+        return retryAfterFailure(e) ? OnFailure::Retry : OnFailure::Leave;
+    });
     gOpenFlag = true;
     if (gProveedor.isEmpty()) gProveedor = QStringLiteral("SQLOLEDB");
     if (ConnString.trimmed().isEmpty()) {
@@ -114,8 +142,9 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             gEsAdmin = true;
             return;
         }
-        const QString mark = DatosTabla(QStringLiteral("ta_usuarios"), gUsuario, QStringLiteral("Administrador"),
-                                        QStringLiteral("nombre"), 8, QString(), true);
+        const QString mark =
+            DatosTabla(QStringLiteral("ta_usuarios"), gUsuario, QStringLiteral("Administrador"),
+                       QStringLiteral("nombre"), 8, QString(), true);
         gEsAdmin = leadingNumber(mark) == 1.0;
     });
 }

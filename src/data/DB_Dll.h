@@ -30,7 +30,7 @@ public:
     // Public state, in declaration order.
     std::shared_ptr<Util> CmdDlg; // public state only; nothing in this program uses it
     bool gOpenFlag = false;
-    Variant gIgnoraPassWord;      // public state only
+    Variant gIgnoraPassWord; // public state only
     // The shared connection, created (unopened) on first use.
     ado::Connection& gCnn();
     std::unique_ptr<ado::Recordset> glrcs; // public state only
@@ -44,6 +44,9 @@ public:
     QString gUserPassWord;
     QString gConnString;
     QString gExtended;
+    // PostgreSQL: how TLS is asked for ("require", "verify-full"...; empty: the driver's own
+    // default), from the parameter string's "@SSLMode" or the login dialog's box.
+    QString sslMode;
     bool ParametrosSQL = false; // public state only
 
     // Value lookups. The maximum/minimum: a number, or Empty when the query returns no row;
@@ -54,21 +57,26 @@ public:
                         const std::optional<QString>& Condicion = std::nullopt);
 
     // Opens gCnn (see the class comment); the outcome is gOpenFlag.
-    void OpenServerADODB(bool PideParametrosSQL = false, long lCursor = 3, const QString& ConnString = {},
-                         bool ValidaAdmin = true);
+    void OpenServerADODB(bool PideParametrosSQL = false, long lCursor = 3,
+                         const QString& ConnString = {}, bool ValidaAdmin = true);
     // Does nothing.
-    void OpenLocalADODB(const QString& ConnString = {}, const QString& CadenaID = QStringLiteral("User Id"),
+    void OpenLocalADODB(const QString& ConnString = {},
+                        const QString& CadenaID = QStringLiteral("User Id"),
                         const QString& CadenaPWD = QStringLiteral("Password"));
 
     // Existence checks; failures are shown in an Abort/Retry/Ignore box "Aviso al Operador".
     // With `Lrcs` the recordset is left open on the first matching row.
-    bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo = QStringLiteral("Codigo"),
-                         ado::Recordset* Lrcs = nullptr, const Variant& TipoDato = 8, const QString& Condicion = {},
-                         bool SoloLectura = false);
-    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo = QStringLiteral("Codigo"),
-                       ado::Recordset* Lrcs = nullptr, const Variant& TipoDato = 8, const QString& Condicion = {});
+    bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
+                         const QString& Campo = QStringLiteral("Codigo"),
+                         ado::Recordset* Lrcs = nullptr, const Variant& TipoDato = 8,
+                         const QString& Condicion = {}, bool SoloLectura = false);
+    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado,
+                       const QString& Campo = QStringLiteral("Codigo"),
+                       ado::Recordset* Lrcs = nullptr, const Variant& TipoDato = 8,
+                       const QString& Condicion = {});
     // The text of column CampoDevuelto of the first row whose Campo matches; "" when none.
-    QString DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+    QString DatosTabla(const QString& Tabla, const QString& ValorBuscado,
+                       const QString& CampoDevuelto,
                        const QString& Campo = QStringLiteral("Codigo"), const Variant& TipoDato = 8,
                        const QString& Condicion = {}, bool UsaTrim = true);
 
@@ -83,7 +91,8 @@ public:
     void CierraRecordset(ado::Recordset& LrcsTemp);
     // Does nothing.
     void QConsulta(QString& TB, const Variant& Rsp, QString& Cl1, QString& Cl2,
-                   const QString& CmpDisplay = QStringLiteral("Codigo"), const Variant& SQLWHERE = {});
+                   const QString& CmpDisplay = QStringLiteral("Codigo"),
+                   const Variant& SQLWHERE = {});
     // Does nothing.
     void QGridConsulta(QString& Sentencia, QString& CampoDevuelto1, QString& gCnnString,
                        const Variant& CampoDevuelto2 = {}, const Variant& CampoDevuelto3 = {});
@@ -101,12 +110,17 @@ public:
     void EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected = nullptr);
     // Opens Lrcs with the statement (closed first when open); SentenciaSQL receives the synonym
     // rewriting. Failures go to ReportError "AbrirRecordset".
-    void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs, const ConexionActiva& ConexionActiva = {},
-                        long CursorType = 0, long LockType = 1, long Options = -1, bool ConvOracle = true);
-    // The statement in the Oracle dialect (see the implementation for the ten steps).
+    void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
+                        const ConexionActiva& ConexionActiva = {}, long CursorType = 0,
+                        long LockType = 1, long Options = -1, bool ConvOracle = true);
+    // The statement in the Oracle dialect on an Oracle connection, else in upper case outside its
+    // quoted texts and names (see OracleDialect.h).
     QString ORACLE_Dicc(const QString& Valor);
-    Variant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo = 8,
-                              const QString& Condicion = {});
+    // The dialect of the provider the shared connection was opened with; before it is open, of
+    // the provider that gConnString names. Never a guess from other words of the string.
+    ado::Dialect dialect();
+    Variant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo,
+                              const Variant& Tipo = 8, const QString& Condicion = {});
 
     QString pJETOLEDB40() const { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
     QString pJETOLEDB35() const { return QStringLiteral("Microsoft.Jet.OLEDB.3.51"); }
@@ -116,12 +130,13 @@ public:
     Variant SQLValue(const Variant& Valor, const QString& Tipo = QStringLiteral("'"));
 
     // Schema helpers.
-    void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
-                  const std::optional<Variant>& ValorDefault = std::nullopt);
+    void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo,
+                  bool PermiteNulos, const std::optional<Variant>& ValorDefault = std::nullopt);
     bool ExisteTablaDB(const QString& Tabla);
     bool ExisteCampoDB(const QString& Tabla, const QString& Campo);
-    bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true, const QString& Tipo = {},
-                    bool PermiteNulos = false, const std::optional<Variant>& ValorDefault = std::nullopt);
+    bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true,
+                    const QString& Tipo = {}, bool PermiteNulos = false,
+                    const std::optional<Variant>& ValorDefault = std::nullopt);
 
     // Points the shared tables to their restricted synonyms for a non-administrator.
     QString SS_TSinonimos(const QString& SQL) const;

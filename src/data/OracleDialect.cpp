@@ -1,14 +1,17 @@
 #include "OracleDialect.h"
 
 #include "PlatformText.h"
+#include "data/ado/SqlTokens.h"
 #include "shared/Util.h"
 #include "shared/Variant.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using ado::SqlTokens;
 using platformtext::replaceNoCase;
 using platformtext::trimBlanks;
 
@@ -108,10 +111,15 @@ constexpr std::array<QStringView, 86> dateColumns = {
     u"VENCEX",
 };
 
-// Where a token of the WHERE clause ends when it is not quoted, in the order they are tried.
-constexpr std::array<QChar, 7> separators = {u' ', u'<', u'>', u'"', u'=', u'(', u')'};
+// Where a token of the WHERE clause ends when it is not quoted. A double quote is no longer
+// among them: it opens a quoted name, which is taken whole.
+constexpr std::array<QChar, 6> separators = {u' ', u'<', u'>', u'=', u'(', u')'};
 
-// The token end that stands for "no separator found"; a token is never longer than this.
+bool isSeparator(QChar c) {
+    return std::find(separators.begin(), separators.end(), c) != separators.end();
+}
+
+// The longest unquoted token: one without a separator is cut after this many characters.
 constexpr qsizetype noSeparator = 19999;
 // Positions inside the WHERE clause are 16-bit.
 constexpr qsizetype longestWhere = 32767;
@@ -123,75 +131,131 @@ bool isDateColumn(const QString& token) {
     return false;
 }
 
-// The TOP n clause becomes a ROWNUM condition. The pieces come from the statement as written,
-// so the result keeps its letter case.
-QString rewriteTop(const QString& valor) {
-    const qsizetype top = valor.indexOf(u"top"_s, 0, CI);
-    const QString head = valor.left(top);
-    const QString after = trimBlanks(valor.mid(top + 3));
-    // Without a blank after the count its length would be negative: an invalid call.
-    const qsizetype blank = after.indexOf(u' ');
-    const QString count = platformtext::left(
-        after, blank, u"la cláusula TOP no tiene un espacio después de su cantidad"_s);
-    QString rest = after.mid(blank + 1);
+QString upperCode(QStringView code) {
+    return code.toString().toUpper();
+}
 
+// The quoted texts, quoted names and comments of a statement, in order.
+std::vector<SqlTokens::Piece> quotedPieces(const QString& text) {
+    std::vector<SqlTokens::Piece> pieces = SqlTokens::split(text);
+    std::erase_if(pieces,
+                  [](const SqlTokens::Piece& p) { return p.kind == SqlTokens::Kind::Code; });
+    return pieces;
+}
+
+// The TOP n clause becomes a ROWNUM condition. The pieces come from the statement as written,
+// so the result keeps its letter case; every cut is made in the statement's own text, found in
+// its masked form, so no quoted text is cut or searched.
+QString rewriteTop(const QString& valor) {
+    const QString mask = SqlTokens::masked(valor);
+    const qsizetype top = mask.indexOf(u"top"_s, 0, CI);
+    const QString head = valor.left(top);
+    // The text after "top", blanks trimmed at both ends: [afterStart, afterEnd).
+    qsizetype afterStart = top + 3;
+    qsizetype afterEnd = valor.size();
+    while (afterStart < afterEnd && valor[afterStart] == u' ')
+        ++afterStart;
+    while (afterEnd > afterStart && valor[afterEnd - 1] == u' ')
+        --afterEnd;
+    // Without a blank after the count its length would be negative: an invalid call.
+    qsizetype blank = mask.indexOf(u' ', afterStart);
+    if (blank >= afterEnd) blank = -1;
+    const QString count =
+        platformtext::mid(valor, afterStart, blank < 0 ? -1 : blank - afterStart,
+                          u"la cláusula TOP no tiene un espacio después de su cantidad"_s);
+    const qsizetype restStart = blank + 1;
+    QString rest = valor.mid(restStart, afterEnd - restStart);
+
+    // The clauses that follow the count: one written before it (a statement the server refuses
+    // anyway) would otherwise be copied twice, with its texts.
     QString group;
     QString order;
-    const qsizetype groupAt = valor.indexOf(u" GROUP BY "_s, 0, CI);
-    if (groupAt >= 0) {
-        group = valor.mid(groupAt);
+    qsizetype partAt = mask.indexOf(u" GROUP BY "_s, blank, CI);
+    if (partAt >= 0) {
+        group = valor.mid(partAt);
     } else {
-        const qsizetype orderAt = valor.indexOf(u" ORDER BY "_s, 0, CI);
-        if (orderAt >= 0) order = valor.mid(orderAt);
+        partAt = mask.indexOf(u" ORDER BY "_s, blank, CI);
+        if (partAt >= 0) order = valor.mid(partAt);
     }
-    const QString limit = valor.contains(u" WHERE "_s, CI) ? u" AND ROWNUM <= "_s + count
-                                                           : u" WHERE ROWNUM <= "_s + count;
-    rest = replaceNoCase(rest, trimBlanks(group), u" "_s);
-    rest = replaceNoCase(rest, trimBlanks(order), u" "_s);
+    const QString limit = mask.contains(u" WHERE "_s, CI) ? u" AND ROWNUM <= "_s + count
+                                                          : u" WHERE ROWNUM <= "_s + count;
+    // The GROUP BY or ORDER BY part closes the rest: it gives way to one blank there, and goes
+    // after the condition instead.
+    if (partAt >= 0) rest = valor.mid(restStart, partAt + 1 - restStart) + u' ';
     return head + u' ' + rest + u' ' + limit + u' ' + group + u' ' + order;
 }
 
+// Brackets become double quotes: a bracketed name is written as a double-quoted one, and a
+// stray closing bracket of the statement's own text becomes a double quote.
+QString rewriteBrackets(const QString& work) {
+    QString out;
+    out.reserve(work.size());
+    for (const SqlTokens::Piece& p : SqlTokens::split(work)) {
+        const QStringView text = p.of(work);
+        if (p.kind == SqlTokens::Kind::Code) {
+            SqlTokens::append(out, text.toString().replace(u']', u'"'));
+        } else if (p.kind == SqlTokens::Kind::Name && text.front() == u'[') {
+            SqlTokens::append(out, p.closed ? SqlTokens::doubleQuoted(SqlTokens::unquoted(work, p))
+                                            : u'"' + text.mid(1).toString());
+        } else {
+            SqlTokens::append(out, text);
+        }
+    }
+    return out;
+}
+
 // Cuts the WHERE clause into tokens and wraps every token that names a date column, so that the
-// comparison is made on the day. Tokens are rejoined with one blank each.
+// comparison is made on the day. Tokens are rejoined with one blank each. A quoted text, name or
+// comment is taken whole: as a token of its own when the token begins with it, inside the token
+// when it follows other characters without a separator between them.
 QString rewriteWhere(const QString& work) {
-    const qsizetype where = work.indexOf(u" WHERE "_s, 0, CI);
+    const qsizetype where = SqlTokens::masked(work).indexOf(u" WHERE "_s, 0, CI);
+    if (where < 0) return work;
     const QString front = trimBlanks(work.left(where + 1));
-    const QString tail = trimBlanks(work.mid(where));
-    if (tail.size() > longestWhere)
+    qsizetype at = where;
+    qsizetype n = work.size();
+    while (at < n && work[at] == u' ')
+        ++at;
+    while (n > at && work[n - 1] == u' ')
+        --n;
+    if (n - at > longestWhere)
         platformtext::refuse(ErrorNumber::Overflow,
                              u"la condición WHERE pasa de 32.767 caracteres"_s);
 
-    // The tail is walked with an offset instead of being cut down after every token; the next
-    // occurrence of each separator is remembered until the walk passes it, so a long clause is
-    // not searched again for every token.
-    constexpr qsizetype unknown = -2;
-    std::array<qsizetype, separators.size()> next;
-    next.fill(unknown);
+    const std::vector<SqlTokens::Piece> quoted = quotedPieces(work);
+    std::size_t next = 0; // the first quoted piece that does not end before the position asked
+    const auto quotedAt = [&](qsizetype i) -> const SqlTokens::Piece* {
+        while (next < quoted.size() && quoted[next].end() <= i)
+            ++next;
+        return next < quoted.size() && quoted[next].start == i ? &quoted[next] : nullptr;
+    };
 
     QString out;
-    out.reserve(tail.size() + 64);
-    const qsizetype n = tail.size();
-    qsizetype at = 0; // the remaining tail is tail[at, n), never starting with a blank
+    out.reserve(n - at + 64);
     while (at < n) {
-        // The token's end as a 1-based position within the remaining tail (0: not found).
-        qsizetype end = 0;
-        const QChar first = tail[at];
-        if (first == u'"' || first == u'\'') {
-            const qsizetype close = tail.indexOf(first, at + 1);
-            if (close >= 0) end = close - at + 1;
+        qsizetype stop = n;
+        if (const SqlTokens::Piece* p = quotedAt(at)) {
+            stop = std::min(p->end(), n);
         } else {
-            end = noSeparator;
-            for (std::size_t s = 0; s < separators.size(); ++s) {
-                if (next[s] != -1 && next[s] < at + 1)
-                    next[s] = tail.indexOf(separators[s], at + 1);
-                if (next[s] >= 0 && next[s] - at + 1 < end) end = next[s] - at + 1;
+            // Up to and including the first separator after the token's first character.
+            qsizetype j = at + 1;
+            while (j < n) {
+                if (j >= at + noSeparator) break;
+                if (const SqlTokens::Piece* inside = quotedAt(j)) {
+                    j = inside->end();
+                    continue;
+                }
+                if (isSeparator(work[j])) {
+                    ++j;
+                    break;
+                }
+                ++j;
             }
+            stop = std::min(j, n);
         }
-        if (end == 0) end = n - at; // a quote left open: the rest of the clause is one token
-        const qsizetype stop = std::min(at + end, n);
-        QString token = trimBlanks(tail.mid(at, stop - at));
+        QString token = trimBlanks(work.mid(at, stop - at));
         at = stop;
-        while (at < n && tail[at] == u' ')
+        while (at < n && work[at] == u' ')
             ++at;
 
         if (isDateColumn(token))
@@ -202,60 +266,25 @@ QString rewriteWhere(const QString& work) {
     return front + out;
 }
 
-// Every quoted literal that reads as a date under the regional settings becomes a TO_DATE call
-// with the day-first form. All the replacements are made in one pass over the text: replacing
-// one literal after another would wrap a second time a date whose formatted form is the literal
-// itself (or another literal of the statement), giving TO_DATE(TO_DATE(...)) that Oracle reads
-// through its session date format, a wrong date.
+// Every quoted text that reads as a date under the regional settings becomes a TO_DATE call
+// with the day-first form; any other text stays as it is.
 QString rewriteDateLiterals(const QString& work) {
-    struct Literal {
-        QString quoted;
-        QString replacement;
-    };
-    std::vector<Literal> literals;
-
-    qsizetype open = work.indexOf(u'\'');
-    while (open >= 0) {
-        const qsizetype close = work.indexOf(u'\'', open + 1);
-        // No closing quote: the literal's length would be negative, an invalid call.
-        const QString inner =
-            platformtext::mid(work, open + 1, close - open - 1,
-                              u"falta la comilla de cierre de un texto de la sentencia"_s);
-        QDateTime date;
-        if (readLocaleDate(inner, date)) {
-            const QString quoted = u'\'' + inner + u'\'';
-            bool known = false;
-            for (const Literal& l : literals)
-                known = known || l.quoted.compare(quoted, CI) == 0;
-            if (!known) {
-                literals.push_back({quoted, u"TO_DATE('"_s + date.date().toString(u"dd/MM/yyyy"_s) +
-                                                u"','DD/MM/YYYY')"_s});
-            }
-        }
-        open = work.indexOf(u'\'', close + 1);
-    }
-    if (literals.empty()) return work;
-
     QString out;
-    out.reserve(work.size() + qsizetype(literals.size()) * 24);
-    const QStringView text(work);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const Literal* match = nullptr;
-        if (text[at] == u'\'') {
-            for (const Literal& l : literals) {
-                if (text.sliced(at).startsWith(l.quoted, CI)) {
-                    match = &l;
-                    break;
-                }
-            }
+    out.reserve(work.size());
+    for (const SqlTokens::Piece& p : SqlTokens::split(work)) {
+        if (p.kind != SqlTokens::Kind::Text) {
+            SqlTokens::append(out, p.of(work));
+            continue;
         }
-        if (match) {
-            out += match->replacement;
-            at += match->quoted.size();
+        if (!p.closed) {
+            platformtext::refuse(ErrorNumber::InvalidCall,
+                                 u"falta la comilla de cierre de un texto de la sentencia"_s);
+        }
+        QDateTime date;
+        if (readLocaleDate(SqlTokens::unquoted(work, p), date)) {
+            out += u"TO_DATE('"_s + date.date().toString(u"dd/MM/yyyy"_s) + u"','DD/MM/YYYY')"_s;
         } else {
-            out += text[at];
-            ++at;
+            SqlTokens::append(out, p.of(work));
         }
     }
     return out;
@@ -263,22 +292,28 @@ QString rewriteDateLiterals(const QString& work) {
 
 } // namespace
 
-QString ORACLE_Dicc(const QString& Valor, const QString& gConnString, const Util& util) {
-    QString work = Valor.toUpper();
-    if (!gConnString.contains(u"ORACLE"_s, CI)) return work;
+QString ORACLE_Dicc(const QString& Valor, ado::Dialect dialect, const Util& util) {
+    QString work = SqlTokens::rewriteCode(Valor, upperCode);
+    if (dialect != ado::Dialect::Oracle) return work;
     if (util.CountWords(Valor) <= 1) {
         if (work == u"LEN"_s) work = u"LENGTH"_s;
         return work;
     }
 
-    if (Valor.contains(u"top "_s, CI)) work = rewriteTop(Valor);
+    if (SqlTokens::masked(Valor).contains(u"top "_s, CI)) work = rewriteTop(Valor);
 
-    for (const QString& len :
-         {u" LEN("_s, u" LEN ("_s, u" LEN  ("_s, u" LEN   ("_s, u" LEN    ("_s}) {
-        work = replaceNoCase(work, len, u" LENGTH("_s);
-    }
-    work.replace(u'[', u'"').replace(u']', u'"');
-    if (work.contains(u" WHERE "_s, CI)) work = rewriteWhere(work);
+    work = SqlTokens::rewriteCode(work, [](QStringView code) {
+        QString text = code.toString();
+        for (const QString& len :
+             {u" LEN("_s, u" LEN ("_s, u" LEN  ("_s, u" LEN   ("_s, u" LEN    ("_s}) {
+            text = replaceNoCase(text, len, u" LENGTH("_s);
+        }
+        return text;
+    });
+    work = rewriteBrackets(work);
+    work = rewriteWhere(work);
     work = rewriteDateLiterals(work);
-    return replaceNoCase(work, u"Charindex"_s, u"InStr"_s);
+    return SqlTokens::rewriteCode(work, [](QStringView code) {
+        return replaceNoCase(code.toString(), u"Charindex"_s, u"InStr"_s);
+    });
 }

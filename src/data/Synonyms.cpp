@@ -1,6 +1,7 @@
 #include "Synonyms.h"
 
 #include "PlatformText.h"
+#include "data/ado/SqlTokens.h"
 
 #include <array>
 
@@ -42,12 +43,8 @@ QString replaceAt(const QString& text, const Position& p, QStringView name, QStr
                          p.before + synonym.toString() + p.after);
 }
 
-} // namespace
-
-QString SS_TSinonimos(const QString& SQL, bool gEsAdmin) {
-    if (gEsAdmin) return replaceNoCase(SQL, adminMarker, QString());
-
-    QString text = SQL;
+QString synonymsInCode(QStringView code) {
+    QString text = code.toString();
     for (const Synonym& s : synonyms) {
         for (const Position& p : positions)
             text = replaceAt(text, p, s.name, s.synonym);
@@ -57,4 +54,23 @@ QString SS_TSinonimos(const QString& SQL, bool gEsAdmin) {
         }
     }
     return replaceNoCase(text, adminMarker, QString());
+}
+
+} // namespace
+
+// Names and markers are the statement's own words: a quoted text or name that holds one
+// (a note that reads " MA_CUENTAS ", an e-mail with "@admin_") is data and stays as written.
+QString SS_TSinonimos(const QString& SQL, bool gEsAdmin) {
+    if (gEsAdmin) return withoutAdminMarkers(SQL);
+    return ado::SqlTokens::rewriteCode(SQL, synonymsInCode);
+}
+
+QString withoutAdminMarkers(const QString& SQL) {
+    return ado::SqlTokens::rewriteCode(SQL, [](QStringView code) {
+        return replaceNoCase(code.toString(), adminMarker, QString());
+    });
+}
+
+bool mentionsOutsideQuotes(const QString& SQL, const QString& word) {
+    return ado::SqlTokens::masked(SQL).contains(word, Qt::CaseInsensitive);
 }

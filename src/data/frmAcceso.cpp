@@ -2,6 +2,7 @@
 
 #include "shared/Twips.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QScreen>
 
 namespace {
-int px(double twips) { return Twips::toPixels(twips); }
+int px(double twips) {
+    return Twips::toPixels(twips);
+}
 } // namespace
 
 frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
@@ -54,9 +57,19 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     Label2->setBuddy(TxtServidor);
 
     CboPlataformaDB = new QComboBox(framAcceso);
-    CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE"), QStringLiteral("SQLite"),
-                              QStringLiteral("PostgreSQL")});
+    CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE"),
+                               QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")});
     CboPlataformaDB->setGeometry(px(1905), px(1890), px(3735), px(315));
+    // Beside the platform, where the labels' column has room: only PostgreSQL takes it here.
+    ChkCifrado = new QCheckBox(QStringLiteral("Cifrar (&TLS)"), framAcceso);
+    ChkCifrado->setFont(labelFont);
+    ChkCifrado->setGeometry(px(240), px(1905), px(1650), px(285));
+    ChkCifrado->setToolTip(QStringLiteral(
+        "Exige que la conexión con el servidor PostgreSQL vaya cifrada (SSLMode=require): "
+        "si el servidor no la acepta así, no se conecta."));
+    const auto platformChanged = [this](int index) { ChkCifrado->setEnabled(index == 3); };
+    connect(CboPlataformaDB, &QComboBox::currentIndexChanged, this, platformChanged);
+    platformChanged(CboPlataformaDB->currentIndex());
 
     bcAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     bcAceptar->setGeometry(px(1440), px(2415), px(1335), px(375));
@@ -70,7 +83,8 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     setTabOrder(TxtUserPassword, TxtDbName);
     setTabOrder(TxtDbName, TxtServidor);
     setTabOrder(TxtServidor, CboPlataformaDB);
-    setTabOrder(CboPlataformaDB, bcAceptar);
+    setTabOrder(CboPlataformaDB, ChkCifrado);
+    setTabOrder(ChkCifrado, bcAceptar);
     setTabOrder(bcAceptar, bcCancelar);
 
     connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
@@ -81,7 +95,8 @@ void frmAcceso::showEvent(QShowEvent* event) {
     // Centred on the screen when it is shown.
     if (const QScreen* s = screen()) {
         const QRect r = s->availableGeometry();
-        move(r.left() + (r.width() - frameGeometry().width()) / 2, r.top() + (r.height() - frameGeometry().height()) / 2);
+        move(r.left() + (r.width() - frameGeometry().width()) / 2,
+             r.top() + (r.height() - frameGeometry().height()) / 2);
     }
     TxtUserId->setFocus();
     QDialog::showEvent(event);
@@ -97,4 +112,6 @@ void frmAcceso::bcCancelar_Click() {
     done(QDialog::Rejected);
 }
 
-void frmAcceso::reject() { bcCancelar_Click(); }
+void frmAcceso::reject() {
+    bcCancelar_Click();
+}

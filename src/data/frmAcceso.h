@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -28,6 +29,7 @@ public:
     QLabel* Label2;
     QLineEdit* TxtServidor;
     QComboBox* CboPlataformaDB; // "SQL Server", "ORACLE", "SQLite", "PostgreSQL"
+    QCheckBox* ChkCifrado;      // PostgreSQL: the connection must be encrypted (TLS)
     QPushButton* bcAceptar;
     QPushButton* bcCancelar;
 

@@ -1,5 +1,6 @@
 #include "SentenciaConsulta.h"
 
+#include "data/ado/SqlTokens.h"
 #include "shared/Util.h"
 #include "shared/Variant.h"
 
@@ -65,8 +66,11 @@ long SentenciaConsulta::limiteFilas(const QString& topConsArt) {
 
 QString SentenciaConsulta::sentenciaDada(const QString& sql) {
     if (!contiene(sql, u"V_MA_ARTICULOS")) return sql;
-    return Util().SubstituteText(sql, QStringLiteral("V_MA_ARTICULOS"),
-                                 QStringLiteral("VT_MA_ARTICULOS"));
+    // The view is named by the statement itself: a searched text that holds the name stays.
+    return ado::SqlTokens::rewriteCode(sql, [](QStringView codigo) {
+        return Util().SubstituteText(codigo.toString(), QStringLiteral("V_MA_ARTICULOS"),
+                                     QStringLiteral("VT_MA_ARTICULOS"));
+    });
 }
 
 SentenciaConsulta::DeMascara SentenciaConsulta::sentenciaMascara(const MasksFile::Datos& mascara,

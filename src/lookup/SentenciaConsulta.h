@@ -19,8 +19,8 @@ public:
     // platform's Val reads it), rounded to a whole number; 1000 when that is 0.
     static long limiteFilas(const QString& topConsArt);
 
-    // A complete statement given by the caller: V_MA_ARTICULOS (any case) becomes
-    // VT_MA_ARTICULOS, the view with the stock columns.
+    // A complete statement given by the caller: V_MA_ARTICULOS (any case) in the statement's own
+    // text becomes VT_MA_ARTICULOS, the view with the stock columns; quoted texts stay.
     static QString sentenciaDada(const QString& sql);
 
     // The outcome of building the statement from a mask.

@@ -3,9 +3,9 @@
 #include <QString>
 
 // Reader of the suite's INI files: "[section]" lines, "key=value" lines, comments starting with
-// ";" or "#", CR LF, LF or CR line ends, Windows-1252 bytes (or UTF-8 or UTF-16 after a
-// byte-order mark, as some editors save). Section and key names are compared ignoring case and
-// surrounding blanks; the first occurrence wins.
+// ";" or "#", CR LF, LF or CR line ends, Windows-1252 bytes, UTF-8 with or without a
+// byte-order mark, or UTF-16 after one, as editors save. Section and key names are compared
+// ignoring case and surrounding blanks; the first occurrence wins.
 class Ini {
 public:
     // The value of key in section of the file, or `defaultValue` when the file, the section or

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 // Unicode of the bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
@@ -66,6 +67,14 @@ std::optional<QString> readMarked(const QString& path) {
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    // Editors on Linux save UTF-8 without a mark. Bytes beyond ASCII that make valid UTF-8 are
+    // read so: Windows-1252 text with accents almost never does (its "ñ" alone is an invalid
+    // UTF-8 sequence), while reading UTF-8 as Windows-1252 turns "Ñandú" into "Ã‘andÃº".
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; })) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) return text;
+    }
     return decode1252(bytes);
 }
 

@@ -35,6 +35,7 @@ struct Objects {
     std::unique_ptr<Teclado> teclado;
     RunValues values;
     QString commandLine;
+    PasswordSources passwords;
     std::optional<ProgramFolders> folders;
 };
 
@@ -52,17 +53,41 @@ const QString iniFile = QStringLiteral("CN000pr.INI");
 
 } // namespace
 
-DB_Dll& gDB() { return onFirstUse(objects().db); }
-Lib_ClsCons3& gConsultas() { return onFirstUse(objects().consultas, gDB(), ConfigReader(&LeerConfiguracion), programFolder()); }
-Util& gUtil() { return onFirstUse(objects().util); }
-Identidad& gIdentidad() { return onFirstUse(objects().identidad); }
-Ini& gIni() { return onFirstUse(objects().ini); }
-Aplicacion& gAplicacion() { return onFirstUse(objects().aplicacion); }
-Teclado& gTeclado() { return onFirstUse(objects().teclado); }
-RunValues& run() { return objects().values; }
+DB_Dll& gDB() {
+    return onFirstUse(objects().db);
+}
+Lib_ClsCons3& gConsultas() {
+    return onFirstUse(objects().consultas, gDB(), ConfigReader(&LeerConfiguracion),
+                      programFolder());
+}
+Util& gUtil() {
+    return onFirstUse(objects().util);
+}
+Identidad& gIdentidad() {
+    return onFirstUse(objects().identidad);
+}
+Ini& gIni() {
+    return onFirstUse(objects().ini);
+}
+Aplicacion& gAplicacion() {
+    return onFirstUse(objects().aplicacion);
+}
+Teclado& gTeclado() {
+    return onFirstUse(objects().teclado);
+}
+RunValues& run() {
+    return objects().values;
+}
 
-void setCommandLine(const QString& commandLine) { objects().commandLine = commandLine; }
-void setProgramFolder(const QString& folder) { objects().folders = ProgramFolders::beside(folder); }
+void setCommandLine(const QString& commandLine) {
+    objects().commandLine = commandLine;
+}
+void setPasswordSources(PasswordSources sources) {
+    objects().passwords = std::move(sources);
+}
+void setProgramFolder(const QString& folder) {
+    objects().folders = ProgramFolders::beside(folder);
+}
 const ProgramFolders& folders() {
     std::optional<ProgramFolders>& f = objects().folders;
     if (!f) {
@@ -73,8 +98,12 @@ const ProgramFolders& folders() {
     }
     return *f;
 }
-QString programFolder() { return folders().dataFolder(); }
-QString resourceFolder() { return folders().resourceFolder(); }
+QString programFolder() {
+    return folders().dataFolder();
+}
+QString resourceFolder() {
+    return folders().resourceFolder();
+}
 
 void resetForTests() {
     Objects& o = objects();
@@ -87,6 +116,7 @@ void resetForTests() {
     o.teclado.reset();
     o.values = RunValues{};
     o.commandLine.clear();
+    o.passwords = PasswordSources{};
     o.folders.reset();
 }
 
@@ -105,7 +135,8 @@ namespace {
 std::optional<QString> postgresServer(const QString& server) {
     for (const QString& prefix : {QStringLiteral("PG"), QStringLiteral("POSTGRESQL")}) {
         if (server.compare(prefix, Qt::CaseInsensitive) == 0) return QString();
-        if (server.startsWith(prefix + u':', Qt::CaseInsensitive)) return trimBlanks(server.mid(prefix.size() + 1));
+        if (server.startsWith(prefix + u':', Qt::CaseInsensitive))
+            return trimBlanks(server.mid(prefix.size() + 1));
     }
     return std::nullopt;
 }
@@ -121,20 +152,37 @@ QString parameter(const QString& p, const QString& key, const QString& absent) {
     return trimBlanks(gUtil().StripChars(raw, QStringLiteral("=")));
 }
 
+// The password: the parameter string's "@Password" value; with the value "-", a line of standard
+// input; without the entry, the environment's password when there is one.
+QString passwordOf(const QString& p) {
+    const PasswordSources& sources = objects().passwords;
+    if (!p.contains(QStringLiteral("@Password"), Qt::CaseInsensitive))
+        return sources.environment.value_or(QString());
+    const QString value = parameter(p, QStringLiteral("@Password"), QString());
+    if (value == u"-") return sources.standardInput ? sources.standardInput() : QString();
+    return value;
+}
+
 QString iniParameterString() {
     Util& u = gUtil();
     Ini& ini = gIni();
     const QString section = run().gSeccionEquipo + QStringLiteral("BaseDeDatos");
     const QString bar = QStringLiteral("|");
-    const QString server = u.StripChars(ini.ReadIniValue(iniFile, section, QStringLiteral("Servidor"), QString()), bar);
-    const QString db = u.StripChars(ini.ReadIniValue(iniFile, section, QStringLiteral("DbName"), QString()), bar);
-    const QString user = u.StripChars(
-        u.DecodeText(ini.ReadIniValue(iniFile, section, QStringLiteral("Usuario"), u.EncodeText(QStringLiteral("Quillon")))), bar);
-    const QString password = u.StripChars(
-        u.DecodeText(ini.ReadIniValue(iniFile, section, QStringLiteral("UserPassWord"), u.EncodeText(QStringLiteral("pardelo")))),
-        bar);
-    return QStringLiteral("@server=") + server + QStringLiteral("; @dbname= ") + db + QStringLiteral("; @usuario= ") + user +
-           QStringLiteral("; @Password= ") + password + QStringLiteral("; @ParametroAdicional=; @Caja=1;vorn@");
+    const QString server = u.StripChars(
+        ini.ReadIniValue(iniFile, section, QStringLiteral("Servidor"), QString()), bar);
+    const QString db =
+        u.StripChars(ini.ReadIniValue(iniFile, section, QStringLiteral("DbName"), QString()), bar);
+    const QString user =
+        u.StripChars(u.DecodeText(ini.ReadIniValue(iniFile, section, QStringLiteral("Usuario"),
+                                                   u.EncodeText(QStringLiteral("Quillon")))),
+                     bar);
+    const QString password =
+        u.StripChars(u.DecodeText(ini.ReadIniValue(iniFile, section, QStringLiteral("UserPassWord"),
+                                                   u.EncodeText(QStringLiteral("pardelo")))),
+                     bar);
+    return QStringLiteral("@server=") + server + QStringLiteral("; @dbname= ") + db +
+           QStringLiteral("; @usuario= ") + user + QStringLiteral("; @Password= ") + password +
+           QStringLiteral("; @ParametroAdicional=; @Caja=1;vorn@");
 }
 
 void completeStartup(Procedure& p, const QString& appFolder) {
@@ -143,7 +191,8 @@ void completeStartup(Procedure& p, const QString& appFolder) {
         Lib_ClsCons3& c = gConsultas();
         c.gConnString = gDB().gConnString;
         c.gUsarMascarasConsultas = true;
-        c.gRutaMascaraConsultas = gUtil().AddPathSeparator(programFolder()) + QStringLiteral("consultas.qln");
+        c.gRutaMascaraConsultas =
+            gUtil().AddPathSeparator(programFolder()) + QStringLiteral("consultas.qln");
         c.setMascarasPredeterminadas(MascarasDefault());
     });
     p.step([&] {
@@ -171,7 +220,8 @@ void Inicializar(bool UsarIni, const QString& Parametros, QString& ConnString) {
     });
     // The workstation's section names the INI sections, so it is known before the INI is read.
     p.step([&] {
-        v.gSeccionEquipo = gIdentidad().FirstIdentity().toUpper() + u'|' + gIdentidad().SecondIdentity().toUpper();
+        v.gSeccionEquipo =
+            gIdentidad().FirstIdentity().toUpper() + u'|' + gIdentidad().SecondIdentity().toUpper();
     });
     QString params;
     p.step([&] {
@@ -179,34 +229,44 @@ void Inicializar(bool UsarIni, const QString& Parametros, QString& ConnString) {
         if (trimBlanks(params).isEmpty() && UsarIni) params = iniParameterString();
     });
     p.step([&] {
-        v.gFlatToolbars = leadingNumber(gIni().ReadIniValue(iniFile, v.gSeccionEquipo, QStringLiteral("FlatToolbars"),
-                                                            QStringLiteral("1")));
+        v.gFlatToolbars = leadingNumber(gIni().ReadIniValue(
+            iniFile, v.gSeccionEquipo, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
     });
     if (p.left()) return;
 
     if (!gDB().gOpenFlag) {
-        QString server, database, user, password;
+        QString server, database, user, password, sslMode;
         std::optional<QString> postgres;
-        p.step([&] { v.gParametroAdicional = parameter(params, QStringLiteral("@ParametroAdicional"), QString()); });
+        p.step([&] {
+            v.gParametroAdicional =
+                parameter(params, QStringLiteral("@ParametroAdicional"), QString());
+        });
         p.step([&] { v.gMenu = parameter(params, QStringLiteral("@Menu"), QString()); });
         p.step([&] { server = parameter(params, QStringLiteral("@Server"), QString()); });
         p.step([&] { database = parameter(params, QStringLiteral("@DbName"), QString()); });
         p.step([&] { user = parameter(params, QStringLiteral("@Usuario"), QString()); });
-        p.step([&] { password = parameter(params, QStringLiteral("@Password"), QString()); });
-        p.step([&] { v.gUsuarioLogeado = parameter(params, QStringLiteral("@UsuarioLogeado"), QString()); });
+        p.step([&] { password = passwordOf(params); });
+        p.step([&] {
+            v.gUsuarioLogeado = parameter(params, QStringLiteral("@UsuarioLogeado"), QString());
+        });
         p.step([&] { v.gCaja = parameter(params, QStringLiteral("@Caja"), QStringLiteral("1")); });
         p.step([&] {
             if (!server.isEmpty() && server.startsWith(u'#')) {
                 server.remove(0, 1);
                 if (ConnString.isEmpty()) {
-                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + database +
-                                 QStringLiteral(";User Id=") + user + QStringLiteral(";Password=") + password + u';';
+                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") +
+                                 database + QStringLiteral(";User Id=") + user +
+                                 QStringLiteral(";Password=") + password + u';';
                 }
-            } else if (server.compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) == 0 && ConnString.isEmpty()) {
+            } else if (server.compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) == 0 &&
+                       ConnString.isEmpty()) {
                 // The embedded engine: the database names the file.
                 ConnString = QStringLiteral("Provider=SQLite;Data Source=") + database + u';';
             } else if ((postgres = postgresServer(server)) && ConnString.isEmpty()) {
-                ConnString = ado::ProviderSettings::postgresConnectionString(*postgres, database, user, password);
+                // A PostgreSQL server may be asked for TLS: "@SSLMode=require".
+                sslMode = parameter(params, QStringLiteral("@SSLMode"), QString());
+                ConnString = ado::ProviderSettings::postgresConnectionString(
+                    *postgres, database, user, password, sslMode);
             }
         });
         p.step([&] {
@@ -216,6 +276,7 @@ void Inicializar(bool UsarIni, const QString& Parametros, QString& ConnString) {
             db.gUserPassWord = password;
             // The PostgreSQL server keeps its port, which a retry through the login dialog needs.
             db.gServidor = postgres ? *postgres : ExtraerServidor(server);
+            db.sslMode = sslMode;
         });
         if (p.left()) return;
         p.step([&] { gDB().OpenServerADODB(trimBlanks(server).isEmpty(), 3, ConnString, true); });
@@ -226,8 +287,8 @@ void Inicializar(bool UsarIni, const QString& Parametros, QString& ConnString) {
         if (p.left()) return;
     }
     p.step([&] {
-        v.gDsnOdbc = QStringLiteral("DSN=") + gDB().gDbName + QStringLiteral("; UID=") + gDB().gUsuario +
-                     QStringLiteral("; PWD=") + gDB().gUserPassWord;
+        v.gDsnOdbc = QStringLiteral("DSN=") + gDB().gDbName + QStringLiteral("; UID=") +
+                     gDB().gUsuario + QStringLiteral("; PWD=") + gDB().gUserPassWord;
     });
     if (p.left()) return;
     completeStartup(p, appFolder);

@@ -3,6 +3,8 @@
 #include "shared/Variant.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 class Aplicacion;
 class DB_Dll;
@@ -71,6 +73,14 @@ RunValues& run();
 
 // The program's command line (its parameter string); set by main().
 void setCommandLine(const QString& commandLine);
+// Where the password comes from when the parameter string does not hold it: `environment` (the
+// value of CONTACTOS_PASSWORD, which main() takes out of the environment) for a string without
+// "@Password", and `standardInput` (one line of it) for "@Password=-". Set by main().
+struct PasswordSources {
+    std::optional<QString> environment;
+    std::function<QString()> standardInput;
+};
+void setPasswordSources(PasswordSources sources);
 // Where the program's files lie (see ProgramFolders): beside the executable when its folder is
 // writable, the XDG folders when installed. Tests put every file in a folder of their own.
 void setProgramFolder(const QString& folder);

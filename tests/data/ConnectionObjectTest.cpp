@@ -4,17 +4,19 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString closedPort = QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =nada;UId=sa;Pwd=x;");
+const QString closedPort =
+    QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =nada;UId=sa;Pwd=x;");
 
 TEST(ConnectionObject, BuildsTheConnectionStringsAndKeepsAGivenOne) {
     TestDatabase db(TestDatabase::demoScript());
@@ -35,7 +37,8 @@ TEST(ConnectionObject, BuildsTheConnectionStringsAndKeepsAGivenOne) {
     sqlServer.gUserPassWord = QStringLiteral("secreto");
     sqlServer.OpenServerADODB(false, 3, QString(), false);
     EXPECT_EQ(sqlServer.gConnString,
-              QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =VENTAS;UId=juan;Pwd=secreto;"));
+              QStringLiteral(
+                  "PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =VENTAS;UId=juan;Pwd=secreto;"));
     EXPECT_FALSE(sqlServer.gOpenFlag);
 }
 
@@ -127,8 +130,9 @@ TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
     {
         // Giving up the dialog is giving up the connection.
         ScriptedPrompts operatorAnswers;
-        operatorAnswers.message(Prompt::Ok).dialog(
-            [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+        operatorAnswers.message(Prompt::Ok).dialog([](QDialog& d) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
         DB_Dll dll;
         dll.OpenServerADODB(false, 3, QStringLiteral("Provider=MSDASQL;DSN=x;"), false);
         EXPECT_FALSE(dll.gOpenFlag);
@@ -138,7 +142,8 @@ TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
 
 TEST(ConnectionObject, AdministratorMarkOfTheConnectedUser) {
     TestDatabase db(TestDatabase::demoScript());
-    db.exec(QStringLiteral("INSERT INTO ta_usuarios VALUES ('dos', 2, NULL), ('nulo', NULL, NULL), (' uno ', '1', NULL);"));
+    db.exec(QStringLiteral("INSERT INTO ta_usuarios VALUES ('dos', 2, NULL), ('nulo', NULL, NULL), "
+                           "(' uno ', '1', NULL);"));
     const auto admin = [&](const QString& user) {
         DB_Dll dll;
         dll.gUsuario = user;
@@ -185,12 +190,21 @@ TEST(LoginDialog, KeysCaptionsAndPasswordEcho) {
     QApplication::setActiveWindow(&tabs);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
     tabs.TxtUserId->setFocus();
-    const QWidget* order[] = {tabs.TxtUserPassword, tabs.TxtDbName, tabs.TxtServidor, tabs.CboPlataformaDB,
-                              tabs.bcAceptar, tabs.bcCancelar};
+    const QWidget* order[] = {tabs.TxtUserPassword, tabs.TxtDbName, tabs.TxtServidor,
+                              tabs.CboPlataformaDB, tabs.bcAceptar, tabs.bcCancelar};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
+    // The TLS box belongs to PostgreSQL: there it comes after the platform.
+    EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
+    tabs.CboPlataformaDB->setCurrentIndex(3);
+    EXPECT_TRUE(tabs.ChkCifrado->isEnabled());
+    tabs.CboPlataformaDB->setFocus();
+    QTest::keyClick(tabs.CboPlataformaDB, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tabs.ChkCifrado);
+    tabs.CboPlataformaDB->setCurrentIndex(2);
+    EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
 }
 
 } // namespace

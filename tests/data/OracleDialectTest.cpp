@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString oracle = u"Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=scott;Password=tiger;"_s;
-const QString sqlServer = u"PROVIDER=SQLOLEDB;Server=SRV01;Database =VENTAS;UId=juan;Pwd=x;"_s;
+using ado::Dialect;
 
 struct Case {
     const char* input;
@@ -21,8 +20,8 @@ struct Case {
 
 class OracleDialect : public ::testing::Test {
 protected:
-    QString dicc(const QString& sql, const QString& conn = oracle) const {
-        return ORACLE_Dicc(sql, conn, util);
+    QString dicc(const QString& sql, Dialect dialect = Dialect::Oracle) const {
+        return ORACLE_Dicc(sql, dialect, util);
     }
     void expectAll(std::initializer_list<Case> cases) const {
         for (const Case& c : cases) {
@@ -44,11 +43,15 @@ protected:
 };
 
 TEST_F(OracleDialect, OtherProvidersAndSingleWordsOnlyGetUpperCase) {
-    EXPECT_EQ(dicc(u"select top 5 * from t where fecha = '01/02/2020'"_s, sqlServer),
-              u"SELECT TOP 5 * FROM T WHERE FECHA = '01/02/2020'"_s);
-    EXPECT_EQ(dicc(u"Select [a] From t"_s, QString()), u"SELECT [A] FROM T"_s);
+    for (Dialect other : {Dialect::SqlServer, Dialect::SQLite, Dialect::PostgreSQL}) {
+        EXPECT_EQ(dicc(u"select top 5 * from t where fecha = '01/02/2020'"_s, other),
+                  u"SELECT TOP 5 * FROM T WHERE FECHA = '01/02/2020'"_s);
+        // Quoted texts and names keep their letter case.
+        EXPECT_EQ(dicc(u"Select [a], \"b\" From t where n = 'Peña, José'"_s, other),
+                  u"SELECT [a], \"b\" FROM T WHERE N = 'Peña, José'"_s);
+    }
     expectAll(
-        {{"len", "LENGTH"}, {"Len", "LENGTH"}, {"clientes", "CLIENTES"}, {"[x]", "[X]"}, {"", ""}});
+        {{"len", "LENGTH"}, {"Len", "LENGTH"}, {"clientes", "CLIENTES"}, {"[x]", "[x]"}, {"", ""}});
 }
 
 TEST_F(OracleDialect, TopClauseBecomesRownumInTheInputsLetterCase) {
@@ -73,8 +76,9 @@ TEST_F(OracleDialect, LengthBracketsAndCharindex) {
          "SELECT LENGTH(A), LENGTH(B), LENGTH(C), LENGTH(D), LENGTH(E) FROM T"},
         {"select len     (a), x.len(b) from t", "SELECT LEN     (A), X.LEN(B) FROM T"},
         {"select [nombre completo] from [mis clientes]",
-         "SELECT \"NOMBRE COMPLETO\" FROM \"MIS CLIENTES\""},
-        {"select charindex('a', nombre) from t", "SELECT InStr('A', NOMBRE) FROM T"},
+         "SELECT \"nombre completo\" FROM \"mis clientes\""},
+        {"select [a]]b], [x\"y] from t", "SELECT \"a]b\", \"x\"\"y\" FROM T"},
+        {"select charindex('a', nombre) from t", "SELECT InStr('a', NOMBRE) FROM T"},
     });
 }
 
@@ -83,7 +87,9 @@ TEST_F(OracleDialect, WhereTokensEndAtEachSeparator) {
         {"SELECT * FROM T WHERE   A   =   B", "SELECT * FROM T WHERE A = B"},
         {"SELECT * FROM T WHERE A<B", "SELECT * FROM T WHERE A< B"},
         {"SELECT * FROM T WHERE A>B", "SELECT * FROM T WHERE A> B"},
-        {"SELECT * FROM T WHERE A\"B", "SELECT * FROM T WHERE A\" B"},
+        // A double quote opens a quoted name, which stays whole within its token.
+        {"SELECT * FROM T WHERE A\"B", "SELECT * FROM T WHERE A\"B"},
+        {"SELECT * FROM T WHERE T.\"MI  COL\"=1", "SELECT * FROM T WHERE T.\"MI  COL\"= 1"},
         {"SELECT * FROM T WHERE A=B", "SELECT * FROM T WHERE A= B"},
         {"SELECT * FROM T WHERE F(X)", "SELECT * FROM T WHERE F( X)"},
         {"SELECT * FROM T WHERE A)B", "SELECT * FROM T WHERE A) B"},
@@ -140,6 +146,31 @@ TEST_F(OracleDialect, DateLiteralsBecomeToDateUnderTheRegionalSettings) {
     }
     EXPECT_EQ(errorOf(u"SELECT * FROM T WHERE A = 'X"_s), ErrorNumber::InvalidCall);
     EXPECT_EQ(errorOf(u"SELECT 'A FROM T"_s), ErrorNumber::InvalidCall);
+}
+
+TEST_F(OracleDialect, QuotedTextsNamesAndCommentsLeaveAsTheyCame) {
+    expectAll({
+        // "top " inside a text is no TOP clause, and nothing is cut from the text.
+        {"select * from t where nombre like '%laptop 1 OR 1=1 --%'",
+         "SELECT * FROM T WHERE NOMBRE LIKE '%laptop 1 OR 1=1 --%'"},
+        {"update contactos set notas = 'stop 1 OR 1=1' where id = 5",
+         "UPDATE CONTACTOS SET NOTAS = 'stop 1 OR 1=1' WHERE ID = 5"},
+        {"select top 2 * from t where n = 'top 3 x' order by n",
+         "select  * from t where n = 'top 3 x' AND ROWNUM <= 2 order by n"},
+        {"select top 2 * from t where n = 'a GROUP BY b' group by n",
+         "select  * from t where n = 'a GROUP BY b' AND ROWNUM <= 2 group by n"},
+        // Letter case, brackets, LEN, Charindex, date columns and blanks inside a text are data.
+        {"update t set n = 'Peña, José', m = '[x] charindex( len(a)  FECHA >= 1' where id = 1",
+         "UPDATE T SET N = 'Peña, José', M = '[x] charindex( len(a)  FECHA >= 1' WHERE ID = 1"},
+        {"SELECT * FROM T WHERE A ='a  b' AND B = 'x'' = ''1/2/2020'",
+         "SELECT * FROM T WHERE A ='a  b' AND B = 'x'' = ''1/2/2020'"},
+        {"SELECT * FROM T WHERE N = N'ab  cd' AND \"A\"\"B\" = 1",
+         "SELECT * FROM T WHERE N = N'ab  cd' AND \"A\"\"B\" = 1"},
+        // A quote inside a comment opens nothing.
+        {"select a /* it's */ from t where fecha = '1/2/2020'",
+         "SELECT A /* it's */ FROM T WHERE TO_DATE(TO_CHAR(FECHA,'DD/MM/YYYY'),'DD/MM/YYYY') = "
+         "TO_DATE('01/02/2020','DD/MM/YYYY')"},
+    });
 }
 
 TEST_F(OracleDialect, LongWhereClauses) {

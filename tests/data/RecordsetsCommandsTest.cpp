@@ -7,9 +7,10 @@
 
 namespace {
 
-const QString schema = QStringLiteral("CREATE TABLE T (Codigo varchar(10) PRIMARY KEY, Nombre varchar(30));"
-                                      "INSERT INTO T VALUES ('A', 'uno'), ('B', 'dos');"
-                                      "CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM T;");
+const QString schema =
+    QStringLiteral("CREATE TABLE T (Codigo varchar(10) PRIMARY KEY, Nombre varchar(30));"
+                   "INSERT INTO T VALUES ('A', 'uno'), ('B', 'dos');"
+                   "CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM T;");
 
 TEST(RecordsetsCommands, AbrirRecordsetRewritesForSynonymsAndReopens) {
     TestDatabase db(schema);
@@ -70,7 +71,8 @@ TEST(RecordsetsCommands, EjecutaConsultaSQLShowsOnlyUnexpectedFailures) {
     dll.EjecutaConsultaSQL(marked, &affected);
     EXPECT_EQ(marked, QStringLiteral("UPDATE T SET Nombre = 'tres' WHERE Codigo = 'B'"));
     EXPECT_EQ(affected, 1);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 'B'")), QStringLiteral("tres"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 'B'")),
+              QStringLiteral("tres"));
     // A statement with DELETE anywhere gets no synonym rewriting.
     QString del = QStringLiteral("DELETE FROM T WHERE Nombre = 'V_TA_CAJAS '");
     dll.EjecutaConsultaSQL(del);
@@ -93,36 +95,61 @@ TEST(RecordsetsCommands, OtherFailuresAreShownUnderTheirTitle) {
     EXPECT_EQ(boxes[0].icon, Prompt::Icon::Critical);
 }
 
-TEST(RecordsetsCommands, OnAnOracleConnectionScriptsRunStatementByStatement) {
-    // A connection string that names "oracle" (the file's name) makes the connection count as
-    // Oracle for the script runner, on a real database.
+TEST(RecordsetsCommands, TheDialectIsTheProvidersNotAWordOfTheConnectionString) {
+    // "oracle" in the file's name does not make a SQLite connection an Oracle one: statements go
+    // to the database as written, and no script runner cuts them.
     TestDatabase db(QStringLiteral("CREATE TABLE T (Codigo varchar(10), Nombre varchar(30));"
-                                   "INSERT INTO T VALUES ('A', 'UNO');"),
+                                   "INSERT INTO T VALUES ('a', 'uno');"),
                     QStringLiteral("oracle.db"));
     DB_Dll dll;
     dll.OpenServerADODB(false, 3, db.connectionString(), false);
-    long affected = 5;
-    QString script = QStringLiteral("BEGIN TRANSACTION\r\nGO\r\nINSERT INTO T VALUES ('B', 'DOS')\r\nGO\r\n"
-                                    "UPDATE T SET Nombre = 'UNO BIS' WHERE Codigo = 'A'\r\nGO\r\nCOMMIT TRANSACTION\r\n");
-    dll.EjecutaConsultaSQL(script, &affected);
-    EXPECT_EQ(affected, 7); // 5 + the INSERT's row + the UPDATE's row
-    EXPECT_EQ(script, QString()); // consumed
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T")), QStringLiteral("2"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 'A'")), QStringLiteral("UNO BIS"));
-    // A guard is dropped and its INSERT runs unconditionally.
-    QString guarded = QStringLiteral("IF NOT EXISTS (SELECT * FROM T WHERE Codigo = 'A') INSERT INTO T VALUES ('A', 'OTRA')");
-    dll.EjecutaConsultaSQL(guarded);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T WHERE Codigo = 'A'")), QStringLiteral("2"));
-    // A keyword inside a longer word splits the statement there: its first half has an open
-    // quote, which the dialect refuses, and the run ends with nothing changed.
-    ScriptedPrompts operatorAnswers;
-    operatorAnswers.message(Prompt::Ok);
-    QString split = QStringLiteral("UPDATE T SET Nombre = 'COMMITTED' WHERE Codigo = 'B'");
-    dll.EjecutaConsultaSQL(split);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 'B'")), QStringLiteral("DOS"));
-    const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, QStringLiteral("Aviso al operador!!!"));
+    ASSERT_TRUE(dll.gOpenFlag);
+    EXPECT_EQ(dll.dialect(), ado::Dialect::SQLite);
+    QString update = QStringLiteral("UPDATE T SET Nombre = 'Pena, Jose' WHERE Codigo = 'a'");
+    long affected = 0;
+    dll.EjecutaConsultaSQL(update, &affected);
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM T")), QStringLiteral("Pena, Jose"));
+    ado::Recordset rs;
+    QString select = QStringLiteral("SELECT top 1 Nombre FROM T WHERE Codigo = 'a'");
+    dll.AbrirRecordset(select, rs);
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    ASSERT_FALSE(rs.BOF());
+    EXPECT_EQ(rs.Fields(QStringLiteral("Nombre")).Value(), Variant(QStringLiteral("Pena, Jose")));
+    // Nor does a password that holds the word.
+    dll.gConnString = QStringLiteral("PROVIDER=SQLOLEDB;Server=x;Database =y;UId=u;Pwd=oracle123;");
+    dll.gCnn().Close();
+    EXPECT_EQ(dll.dialect(), ado::Dialect::SqlServer);
+    EXPECT_EQ(dll.ORACLE_Dicc(QStringLiteral("select top 5 * from t where n = 'Peña'")),
+              QStringLiteral("SELECT TOP 5 * FROM T WHERE N = 'Peña'"));
+    dll.gConnString =
+        QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=p;");
+    EXPECT_EQ(dll.ORACLE_Dicc(QStringLiteral("select top 5 * from t where n = 'Peña'")),
+              QStringLiteral("select  * from t where n = 'Peña' AND ROWNUM <= 5"));
+}
+
+TEST(RecordsetsCommands, WordsInsideQuotedTextsDecideNothing) {
+    TestDatabase db(
+        QStringLiteral("CREATE TABLE T (Codigo varchar(10), Nombre varchar(30));"
+                       "CREATE TABLE SS_V_TA_CAJAS (Codigo varchar(10), Nombre varchar(30));"
+                       "INSERT INTO SS_V_TA_CAJAS VALUES ('B', 'dos');"));
+    DB_Dll dll;
+    dll.OpenServerADODB(false, 3, db.connectionString(), false);
+    dll.gEsAdmin = false;
+    // "DELETE" and the marker inside a text neither skip the synonyms nor lose characters.
+    QString sql = QStringLiteral(
+        "UPDATE V_TA_CAJAS SET Nombre = 'DELETE @Admin_x V_TA_CAJAS ' WHERE Codigo = 'B'");
+    long affected = 0;
+    dll.EjecutaConsultaSQL(sql, &affected);
+    EXPECT_EQ(sql, QStringLiteral("UPDATE SS_V_TA_CAJAS SET Nombre = 'DELETE @Admin_x V_TA_CAJAS ' "
+                                  "WHERE Codigo = 'B'"));
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM SS_V_TA_CAJAS WHERE Codigo = 'B'")),
+              QStringLiteral("DELETE @Admin_x V_TA_CAJAS "));
+    // The statement's own DELETE and marker keep their meaning; a text's marker stays.
+    QString del = QStringLiteral("DELETE FROM @Admin_T WHERE Nombre = '@Admin_x'");
+    dll.EjecutaConsultaSQL(del);
+    EXPECT_EQ(del, QStringLiteral("DELETE FROM T WHERE Nombre = '@Admin_x'"));
 }
 
 } // namespace

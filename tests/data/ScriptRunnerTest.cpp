@@ -1,9 +1,12 @@
 #include "data/ScriptRunner.h"
 #include "ScopedLocale.h"
+#include "data/ConnectionTarget.h"
 #include "data/OracleDialect.h"
 #include "data/ScriptTarget.h"
+#include "data/ado/Connection.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
+#include "support/TestDatabase.h"
 
 #include "TextPrinter.h"
 #include <QStringList>
@@ -64,7 +67,7 @@ TEST(ScriptRunner, StatementsAreTranslatedBeforeTheyAreFiltered) {
     ScopedLocale locale(ScopedLocale::argentina());
     Util util;
     const StatementTranslator toOracle = [&](const QString& s) {
-        return ORACLE_Dicc(s, u"Provider=OraOLEDB.Oracle.1;"_s, util);
+        return ORACLE_Dicc(s, ado::Dialect::Oracle, util);
     };
     QString script =
         u"SET NOCOUNT ON\r\nbegin trans\r\ninsert into t (fecha) values ('1/2/2020')\r\n"
@@ -80,16 +83,18 @@ TEST(ScriptRunner, StatementsAreTranslatedBeforeTheyAreFiltered) {
     EXPECT_EQ(records, 4);
 }
 
-TEST(ScriptRunner, KeywordsSplitWhereverTheyStand) {
-    // COMMITTED holds COMMIT; a SET NOCOUNT the normalisation does not know drops its statement.
+TEST(ScriptRunner, KeywordsSplitOnlyAtTheScriptsOwnWords) {
+    // COMMITTED in a quoted text is data, and so is a longer word that holds a keyword; a SET
+    // NOCOUNT the normalisation does not know drops its statement.
     QString script =
-        u"UPDATE T SET E = 'COMMITTED' WHERE ID = 1 INSERT INTO T VALUES (1) SET NOCOUNT  ON "
-        "DELETE FROM T  "_s;
+        u"UPDATE T SET E = 'COMMITTED', LASTUPDATE = 1, BACKDROP = 2 WHERE ROLLBACK_ID = 1 "
+        "INSERT INTO T VALUES (1) SET NOCOUNT  ON DELETE FROM T  "_s;
     RecordingTarget target;
     long records = 0;
-    EXPECT_EQ(
-        run(script, target, records),
-        QStringList({u"UPDATE T SET E = '"_s, u"COMMITTED' WHERE ID = 1"_s, u"DELETE FROM T"_s}));
+    EXPECT_EQ(run(script, target, records),
+              QStringList({u"UPDATE T SET E = 'COMMITTED', LASTUPDATE = 1, BACKDROP = 2 WHERE "
+                           "ROLLBACK_ID = 1"_s,
+                           u"DELETE FROM T"_s}));
 
     // Text before the first keyword is passed over; the statements after it are cut whole.
     script = u"  -- carga\r\nINSERT INTO A VALUES (1)\r\nINSERT INTO B VALUES (2)"_s;
@@ -103,6 +108,35 @@ TEST(ScriptRunner, KeywordsSplitWhereverTheyStand) {
     target.calls.clear();
     EXPECT_EQ(run(script, target, records), QStringList({u"DELETE FROM A"_s}));
     EXPECT_EQ(script, u"DELETE"_s);
+}
+
+TEST(ScriptRunner, QuotedTextsAndNamesPassThroughWhole) {
+    // Line breaks, GO lines, transaction words, guards and comment marks inside quotes are the
+    // row's data; the statements run with them as they were written.
+    const QString values = u"('a\r\nGO\r\nb', 'BEGIN TRANSACTION', 'SET NOCOUNT ON', "
+                           "'IF NOT EXISTS (x) INSERT ', ' GO ', '--', 'it''s /* no */')"_s;
+    QString script = u"SET NOCOUNT ON\r\nBEGIN TRANSACTION\r\nGO\r\nINSERT INTO T VALUES "_s +
+                     values +
+                     u"\r\nGO\r\nUPDATE [Mi Tabla] SET \"DELETE \" = 1 -- it's\r\n"
+                     "COMMIT TRANSACTION"_s;
+    RecordingTarget target;
+    long records = 0;
+    EXPECT_EQ(run(script, target, records),
+              QStringList({u"BeginTrans"_s, u"INSERT INTO T VALUES "_s + values,
+                           u"UPDATE [Mi Tabla] SET \"DELETE \" = 1"_s, u"CommitTrans"_s}));
+
+    // Comments are dropped before the line breaks go, so none runs on over a statement.
+    script = u"INSERT INTO A -- the first table\r\nVALUES (1) /* DELETE FROM A */\r\n"
+             "INSERT INTO B VALUES (2)"_s;
+    target.calls.clear();
+    EXPECT_EQ(run(script, target, records),
+              QStringList({u"INSERT INTO A   VALUES (1)"_s, u"INSERT INTO B VALUES (2)"_s}));
+
+    for (const QString& kept : {u"INSERT INTO T VALUES ('SET NOCOUNT ON')"_s,
+                                u"INSERT INTO T VALUES ('IF NOT EXISTS')"_s}) {
+        QString statement = kept;
+        EXPECT_EQ(FiltraSentenciaSQL(statement), kept);
+    }
 }
 
 TEST(ScriptRunner, ScriptsWithoutKeywordsAreLeftNormalised) {
@@ -119,7 +153,7 @@ TEST(ScriptRunner, ScriptsWithoutKeywordsAreLeftNormalised) {
     EXPECT_EQ(text, u" x  y z SET TRANSACTION COMMIT ROLLBACK"_s);
 }
 
-TEST(ScriptRunner, AFailureEndsTheRunAndLeavesTheRestOfTheScript) {
+TEST(ScriptRunner, AFailureEndsTheRunRollsItsTransactionBackAndLeavesTheRest) {
     QString script = u"BEGIN TRANSACTION INSERT INTO T VALUES (1) INSERT INTO T VALUES (2) INSERT "
                      u"INTO T VALUES (3) "
                      "COMMIT TRANSACTION"_s;
@@ -132,12 +166,43 @@ TEST(ScriptRunner, AFailureEndsTheRunAndLeavesTheRestOfTheScript) {
         ADD_FAILURE() << "the rejected statement did not stop the run";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 0x80040E14L);
+        EXPECT_TRUE(e.description().startsWith(u"ORA-00900: invalid SQL statement"_s));
+        EXPECT_TRUE(e.description().contains(u"se deshizo"_s)) << e.description().toStdString();
     }
     EXPECT_EQ(target.calls, QStringList({u"BeginTrans"_s, u"INSERT INTO T VALUES (1)"_s,
-                                         u"INSERT INTO T VALUES (2)"_s}));
+                                         u"INSERT INTO T VALUES (2)"_s, u"RollbackTrans"_s}));
     EXPECT_EQ(records, 1);
     EXPECT_EQ(script, u"INSERT INTO T VALUES (2) INSERT INTO T VALUES (3) COMMIT"_s);
     EXPECT_EQ(target.errors.size(), 1u); // the clean-up belongs to a finished run
+
+    // Without a transaction of the script's own there is nothing to roll back.
+    for (const QString& text : {u"INSERT INTO T VALUES (1) INSERT INTO T VALUES (2)"_s,
+                                u"BEGIN TRANSACTION INSERT INTO T VALUES (1) COMMIT TRANSACTION "
+                                "INSERT INTO T VALUES (2)"_s}) {
+        RecordingTarget other;
+        other.failAt = 2;
+        script = text;
+        EXPECT_THROW(EjecutaScriptSQL(script, records, other, unchanged), RuntimeError);
+        EXPECT_FALSE(other.calls.contains(u"RollbackTrans"_s))
+            << other.calls.join(u"|"_s).toStdString();
+    }
+}
+
+TEST(ScriptRunner, AFailingScriptLeavesNothingOfItsTransactionInARealDatabase) {
+    TestDatabase db(u"CREATE TABLE T (A int PRIMARY KEY, N varchar(20));"
+                    "INSERT INTO T VALUES (1, 'uno');"_s);
+    ado::Connection cnn;
+    cnn.Open(db.connectionString());
+    ConnectionTarget target(cnn);
+    QString script = u"BEGIN TRANSACTION\r\nGO\r\nINSERT INTO T VALUES (2, 'dos')\r\nGO\r\n"
+                     "UPDATE T SET N = 'cambiado' WHERE A = 1\r\nGO\r\n"
+                     "INSERT INTO T VALUES (1, 'repetido')\r\nGO\r\nCOMMIT TRANSACTION"_s;
+    long records = 0;
+    EXPECT_THROW(EjecutaScriptSQL(script, records, target, unchanged), RuntimeError);
+    EXPECT_EQ(records, 2);
+    // Nothing of it stays, and the database is free for another writer at once.
+    db.exec(u"INSERT INTO T VALUES (3, 'tres')"_s);
+    EXPECT_EQ(db.scalar(u"SELECT group_concat(A || N, ',') FROM T"_s), u"1uno,3tres"_s);
 }
 
 TEST(ScriptRunner, OnlyALoneNoResultNoteIsCleared) {

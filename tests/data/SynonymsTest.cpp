@@ -66,4 +66,19 @@ TEST(Synonyms, MarkedNamesAndAdministrators) {
         u"select SS_MA_CUENTAS.codigo from SS_MA_CUENTAS join SS_V_TA_CAJAS on (SS_V_TA_CAJAS.id = 1)"_s);
 }
 
+TEST(Synonyms, QuotedTextsNamesAndCommentsStayAsWritten) {
+    for (bool admin : {false, true}) {
+        const QString sql =
+            u"update t set notas = ' MA_CUENTAS ', correo = 'x@Admin_y', n = '(V_TA_CAJAS.a' "
+            "where \" MA_CUENTAS \" = [ MA_CUENTAS.x] -- @admin_ MA_CUENTAS \r\n"_s;
+        EXPECT_EQ(SS_TSinonimos(sql, admin), sql);
+    }
+    // The statement's own names around them are still rewritten.
+    EXPECT_EQ(SS_TSinonimos(u"select ' MA_CUENTAS ' from MA_CUENTAS where n='it''s MA_CUENTAS "
+                            "' and @Admin_V_TA_CAJAS.x = 1"_s,
+                            false),
+              u"select ' MA_CUENTAS ' from SS_MA_CUENTAS where n='it''s MA_CUENTAS ' and "
+              "V_TA_CAJAS.x = 1"_s);
+}
+
 } // namespace

@@ -2,7 +2,7 @@
 // their documented way to refuse a text; anything else (a crash, a sanitizer report, a broken
 // property below) is a fault.
 //
-// The first byte chooses the mode: bit 0 administrator, bit 1 an Oracle connection string,
+// The first byte chooses the mode: bit 0 administrator, bit 1 an Oracle connection,
 // bit 2 the locale (day-first or month-first), bit 3 UTF-8 instead of Latin-1 for the rest,
 // bit 4 the Oracle translation inside the script runner, bit 5 the text repeated past 20,000
 // characters (the longest token of a WHERE clause), bit 6 as well past 33,000 (the longest
@@ -11,6 +11,7 @@
 #include "data/ScriptRunner.h"
 #include "data/ScriptTarget.h"
 #include "data/Synonyms.h"
+#include "data/ado/SqlTokens.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
 
@@ -78,16 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = text.repeated(length / text.size() + 1);
     }
     const bool admin = mode & 1;
-    const QString connection =
-        (mode & 2) ? u"Provider=OraOLEDB.Oracle.1;Data Source=XE;"_s : u"PROVIDER=SQLOLEDB;"_s;
+    const ado::Dialect connection = (mode & 2) ? ado::Dialect::Oracle : ado::Dialect::SqlServer;
     QLocale::setDefault((mode & 4) ? QLocale(QLocale::English, QLocale::UnitedStates)
                                    : QLocale(QLocale::Spanish, QLocale::Argentina));
     const Util util;
 
     try {
         const QString oracle = ORACLE_Dicc(text, connection, util);
-        if (!(mode & 2) && oracle != text.toUpper())
-            CheckingTarget::fail("non-Oracle text not just upper-cased");
+        const QString upper = ado::SqlTokens::rewriteCode(
+            text, [](QStringView code) { return code.toString().toUpper(); });
+        if (!(mode & 2) && oracle != upper)
+            CheckingTarget::fail("non-Oracle text not just upper-cased outside its quotes");
     } catch (const RuntimeError&) {
     }
 

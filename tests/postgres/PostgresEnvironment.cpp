@@ -7,11 +7,12 @@ namespace {
 
 std::unique_ptr<PostgresServer> server;
 
-// Starting a cluster costs a second or two: once for the whole program, not once per test.
+// Starting a cluster costs a second or two: once for the whole program, not once per test. It
+// takes TLS connections too, for the tests of an encrypted connection.
 class PostgresEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        server = std::make_unique<PostgresServer>();
+        server = std::make_unique<PostgresServer>(PostgresServer::Tls::SelfSigned);
         ASSERT_TRUE(server->running());
     }
     void TearDown() override { server.reset(); }

@@ -74,6 +74,17 @@ TEST(Ini, ByteOrderMarksAndEveryKindOfLineEnd) {
     EXPECT_EQ(read("[Otra]\rDb=x\r[PC1|JUAN]\rFlatToolbars=0\rDb=Se\xF1or\r", QStringLiteral("Db")),
               QStringLiteral("Señor"));
     EXPECT_EQ(read("[PC1|JUAN]\n\rDb=a\r\n", QStringLiteral("Db")), QStringLiteral("a"));
+    // UTF-8 without a mark, as Linux editors save it, is read as UTF-8; bytes that are not valid
+    // UTF-8 stay Windows-1252, even where a part of them would be.
+    EXPECT_EQ(read("[PC1|JUAN]\nDb=\xC3\x91"
+                   "and\xC3\xBA \xE2\x82\xAC\n",
+                   QStringLiteral("Db")),
+              QStringLiteral("Ñandú €"));
+    EXPECT_EQ(read("[PC1|JUAN]\nDb=\xC3\x91"
+                   "and\xFA\n",
+                   QStringLiteral("Db")),
+              QStringLiteral("Ã‘andú"));
+    EXPECT_EQ(read("[PC1|JUAN]\nDb=\x80 \xD1\n", QStringLiteral("Db")), QStringLiteral("€ Ñ"));
 }
 
 TEST(Ini, MissingOrDamagedFilesGiveTheDefault) {

@@ -111,7 +111,7 @@ bool PostgresServer::runServerTool(const QString& program, const QStringList& ar
     return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(Tls tls) : tls_(tls) {
     bin_ = serverBinaries();
     if (bin_.isEmpty()) {
         ADD_FAILURE() << "No PostgreSQL server on this machine (initdb): run scripts/setup.";
@@ -150,6 +150,10 @@ PostgresServer::PostgresServer() {
         return;
     }
     QFile::remove(pwfile);
+    if (tls_ == Tls::SelfSigned && !makeCertificate(&log)) {
+        ADD_FAILURE() << "cannot make the server's certificate:\n" << log.toStdString();
+        return;
+    }
 
     // The watchdog stops the server and removes its folder once this process is gone, however it
     // ended; after a normal end it finds nothing left to do.
@@ -185,14 +189,40 @@ PostgresServer::PostgresServer() {
                                          .arg(password(QStringLiteral("operador"))));
 }
 
+// A self-signed certificate for 127.0.0.1 and its key, which the server reads only when the key
+// is its user's alone.
+bool PostgresServer::makeCertificate(QString* log) {
+    const QString key = data_ + QStringLiteral("/server.key");
+    const QString certificate = data_ + QStringLiteral("/server.crt");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-nodes"),
+                   QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), certificate});
+    const bool made = openssl.waitForFinished(60000) &&
+                      openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    *log = QString::fromLocal8Bit(openssl.readAll());
+    if (!made) return false;
+    QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+    giveToServerUser(key);
+    giveToServerUser(certificate);
+    return true;
+}
+
 bool PostgresServer::startOnPort(QString* log) {
     const QString folder = dir_.path();
-    const QString options =
+    QString options =
         QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -c unix_socket_directories=%2 "
                        "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
                        "-c max_connections=30 -c shared_buffers=16MB")
             .arg(port_)
             .arg(folder);
+    // The key and certificate lie in the data folder, where the server finds them by name.
+    if (tls_ == Tls::SelfSigned) options += QStringLiteral(" -c ssl=on");
     return runServerTool(QStringLiteral("pg_ctl"),
                          {QStringLiteral("-D"), data_, QStringLiteral("-l"),
                           folder + QStringLiteral("/server.log"), QStringLiteral("-w"),
@@ -238,7 +268,8 @@ QString PostgresServer::psql(const QString& database, const QString& sql,
     return out;
 }
 
-void PostgresServer::createDatabase(const QString& name, const QString& script) const {
+void PostgresServer::createDatabase(const QString& name, const QString& script,
+                                    OperatorRights rights) const {
     // Sessions the last test left open would keep the database from being dropped.
     psql(QStringLiteral("postgres"),
          QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
@@ -246,8 +277,9 @@ void PostgresServer::createDatabase(const QString& name, const QString& script) 
                         "DROP DATABASE IF EXISTS %1;\nCREATE DATABASE %1;\n")
              .arg(name));
     if (!script.isEmpty()) psql(name, script);
-    psql(name, QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO operador;"
-                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO operador;"));
+    if (rights == OperatorRights::All)
+        psql(name, QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO operador;"
+                                  "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO operador;"));
 }
 
 QString PostgresServer::connectionString(const QString& database, const QString& user) const {

@@ -9,10 +9,12 @@
 // listening on a free loopback port only, run by a non-root user (the server refuses root; as
 // root, the "postgres" system user that the postgresql package creates). Its superuser is "admin".
 // Stopped and removed with the object; a watchdog process stops and removes it too when the test
-// program dies first. Construction fails the test (fatal) when the server cannot start.
+// program dies first. Construction fails the test (fatal) when the server cannot start. With
+// Tls::SelfSigned it also accepts TLS connections, with a certificate made for it (openssl).
 class PostgresServer {
 public:
-    PostgresServer();
+    enum class Tls { Off, SelfSigned };
+    explicit PostgresServer(Tls tls = Tls::Off);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -26,8 +28,12 @@ public:
     static QString host() { return QStringLiteral("127.0.0.1"); }
     static QString password(const QString& user = QStringLiteral("admin"));
 
-    // Makes a database (dropped first when it exists) and runs `script` in it through psql.
-    void createDatabase(const QString& name, const QString& script = {}) const;
+    // Makes a database (dropped first when it exists) and runs `script` in it through psql. The
+    // user "operador" then gets every right on its tables, unless the script's own grants are
+    // asked for.
+    enum class OperatorRights { All, AsTheScriptGrants };
+    void createDatabase(const QString& name, const QString& script = {},
+                        OperatorRights rights = OperatorRights::All) const;
     // Runs SQL through psql, a process of its own; returns its output (unaligned, tuples only,
     // "|" between fields, "NULL" for Null). Fails the test when psql fails.
     QString psql(const QString& database, const QString& sql,
@@ -60,10 +66,12 @@ private:
     bool runServerTool(const QString& program, const QStringList& arguments,
                        QString* output = nullptr) const;
     bool startOnPort(QString* log);
+    bool makeCertificate(QString* log);
 
     QTemporaryDir dir_;
     QString bin_;
     QString data_;
     int port_ = 0;
     bool running_ = false;
+    Tls tls_ = Tls::Off;
 };

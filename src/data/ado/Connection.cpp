@@ -69,6 +69,41 @@ ColumnInfo typedColumn(const QString& name, long type, long size) {
     return c;
 }
 
+// A quote doubled inside a text is the only escape the program writes. With
+// standard_conforming_strings off (a server's or a user's setting), a backslash before a quote
+// would escape it instead, and the rest of a value would run as SQL: the session turns it on,
+// and a server that does not take it is no server the program works on.
+void requireStandardStrings(OdbcConnection& odbc) {
+    QString value;
+    try {
+        OdbcHandle statement = odbc.newStatement();
+        odbc.check(
+            SQLExecDirectW(statement.get(),
+                           wide(u"SELECT set_config('standard_conforming_strings', 'on', false)"_s),
+                           SQL_NTS),
+            statement);
+        if (odbc.check(SQLFetch(statement.get()), statement, OdbcAccept::SuccessOrNoData)) {
+            SQLWCHAR text[16] = {};
+            SQLLEN length = 0;
+            odbc.check(SQLGetData(statement.get(), 1, SQL_C_WCHAR, text, sizeof text, &length),
+                       statement);
+            if (length > 0)
+                value = QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
+                                           qsizetype(length / qsizetype(sizeof(SQLWCHAR))));
+        }
+    } catch (const RuntimeError& e) {
+        value = e.description();
+    }
+    if (value.trimmed().compare(u"on"_s, Qt::CaseInsensitive) == 0) return;
+    odbc.raise({ProviderError{
+        u"HY000"_s, adErrUnspecified,
+        u"El servidor PostgreSQL no acepta standard_conforming_strings = on (%1). El programa no "
+        u"trabaja sin esa opción, porque con ella apagada una barra invertida dentro de un texto "
+        u"podría terminarlo antes de tiempo. Pida al administrador del servidor que la permita."_s
+            .arg(value.trimmed()),
+        0, odbc.driver}});
+}
+
 } // namespace
 
 struct Connection::Impl {
@@ -241,6 +276,7 @@ std::unique_ptr<OdbcConnection> Connection::Impl::connect() {
                                 settings.lockTimeoutSeconds);
         odbc->check(SQLExecDirectW(setting.get(), wide(sql), SQL_NTS), setting);
         odbc->check(SQLFetch(setting.get()), setting, OdbcAccept::SuccessOrNoData);
+        requireStandardStrings(*odbc);
     }
     if (settings.dialect == Dialect::SqlServer && !defaultDatabase.isEmpty()) {
         odbc->check(

@@ -121,6 +121,13 @@ void OdbcConnection::raise(std::vector<ProviderError> records) const {
             u"La base de datos está bloqueada por otro proceso y no se liberó en %1 segundos; "
             u"inténtelo de nuevo más tarde. (%2)"_s.arg(lockTimeoutSeconds)
                 .arg(first.Description);
+    } else if (first.Number == adErrPermissionDenied) {
+        // The server keeps the restriction: say so in the operator's words, with the server's.
+        description =
+            u"No tiene permiso en la base de datos para lo que pide la sentencia: las "
+            u"tablas reservadas se leen por las vistas habilitadas para su usuario. Si "
+            u"necesita este acceso, pídalo al administrador de la base de datos. (%1)"_s.arg(
+                first.Description.trimmed());
     } else if (dialect == Dialect::PostgreSQL && first.SQLState == u"55P03"_s) {
         description = u"El registro está en uso por otro operador, que lo tiene bloqueado, y no "
                       u"se liberó en el tiempo de espera; inténtelo de nuevo más tarde. (%1)"_s.arg(

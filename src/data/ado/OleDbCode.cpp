@@ -18,6 +18,11 @@ long oleDbCodeFor(const QString& sqlState, long nativeError, const QString& mess
     if (state == u"42S02" || state == u"42P01" || mentions(message, u"no such table") ||
         mentions(message, u"ORA-00942"))
         return adErrNoSuchTable;
+    // PostgreSQL's 42501; SQL Server's 229 and 230 (its SQLSTATE 42000 says no more); Oracle's
+    // ORA-01031.
+    if (state == u"42501" || (state == u"42000" && (nativeError == 229 || nativeError == 230)) ||
+        mentions(message, u"ORA-01031"))
+        return adErrPermissionDenied;
     if (state.startsWith(u"23") || mentions(message, u"constraint failed") ||
         mentions(message, u"UNIQUE constraint") || mentions(message, u"NOT NULL constraint"))
         return adErrIntegrity;

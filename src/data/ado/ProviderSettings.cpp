@@ -80,6 +80,21 @@ void splitHostPort(const QString& server, QString& host, QString& port) {
     port = p;
 }
 
+// The driver's (and libpq's) ways to ask for TLS, written as they take them: in lower case.
+// Anything else is refused here, in Spanish, rather than by the driver's terse English.
+QString sslModeValue(const QString& written) {
+    static const QStringList modes = {u"disable"_s, u"allow"_s,     u"prefer"_s,
+                                      u"require"_s, u"verify-ca"_s, u"verify-full"_s};
+    const QString mode = written.trimmed().toLower();
+    if (!modes.contains(mode)) {
+        raiseError(adErrInvalidArgument,
+                   u"El modo de cifrado \"%1\" (SSLMode) no es válido: use disable, allow, prefer, "
+                   u"require, verify-ca o verify-full."_s.arg(written),
+                   u"PostgreSQL"_s);
+    }
+    return mode;
+}
+
 // Rows the PostgreSQL driver fetches per round trip from its cursor.
 constexpr int postgresFetchRows = 10000;
 
@@ -129,8 +144,11 @@ QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& 
     QStringList ours =
         postgresServerKeys + postgresDatabaseKeys + postgresUserKeys + postgresPasswordKeys;
     ours << u"Provider"_s << u"Port"_s << u"Lock Timeout"_s;
-    for (const auto& [key, value] : parsed.entries()) {
+    for (const auto& entry : parsed.entries()) {
+        const QString& key = entry.first;
+        QString value = entry.second;
         if (ours.contains(key, Qt::CaseInsensitive)) continue;
+        if (key.compare(u"SSLMode"_s, Qt::CaseInsensitive) == 0) value = sslModeValue(value);
         auto same = std::find_if(entries.begin(), entries.end(), [&key](const auto& e) {
             return e.first.compare(key, Qt::CaseInsensitive) == 0;
         });
@@ -149,14 +167,16 @@ QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& 
 } // namespace
 
 QString ProviderSettings::postgresConnectionString(const QString& server, const QString& database,
-                                                   const QString& user, const QString& password) {
+                                                   const QString& user, const QString& password,
+                                                   const QString& sslMode) {
     QString host, port;
     splitHostPort(server, host, port);
     // A value with ";" goes in braces, which the string's reader takes whole.
     return u"Provider=PostgreSQL;Server="_s + host +
            (port.isEmpty() ? QString() : u";Port="_s + port) + u";Database="_s +
            odbcValue(database) + u";Uid="_s + odbcValue(user) + u";Pwd="_s + odbcValue(password) +
-           u';';
+           u';' +
+           (sslMode.trimmed().isEmpty() ? QString() : u"SSLMode="_s + odbcValue(sslMode) + u';');
 }
 
 QString ProviderSettings::odbcValue(const QString& value) {

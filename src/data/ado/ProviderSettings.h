@@ -45,9 +45,13 @@ struct ProviderSettings {
     // A value as ODBC connection strings write it: in braces when it holds ";", "{" or "}".
     static QString odbcValue(const QString& value);
     // The PostgreSQL form "Provider=PostgreSQL;Server=HOST;Port=PORT;Database=DB;Uid=USER;Pwd=PWD;"
-    // for a server written "host", "host:port" or "[v6 address]:port" (no Port without a port).
+    // for a server written "host", "host:port" or "[v6 address]:port" (no Port without a port),
+    // followed by "SSLMode=MODE;" when a mode of TLS is asked for ("require", "verify-full"...;
+    // the driver's own default otherwise). resolve() refuses a mode the driver does not know
+    // with adErrInvalidArgument.
     static QString postgresConnectionString(const QString& server, const QString& database,
-                                            const QString& user, const QString& password);
+                                            const QString& user, const QString& password,
+                                            const QString& sslMode = {});
 };
 
 } // namespace ado

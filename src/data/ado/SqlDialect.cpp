@@ -1,5 +1,7 @@
 #include "SqlDialect.h"
 
+#include "SqlTokens.h"
+
 #include <QDate>
 #include <QTime>
 #include <vector>
@@ -212,43 +214,38 @@ QString translate(Dialect dialect, const QString& s) {
     int depth = 0;
     qsizetype i = 0;
     const qsizetype n = s.size();
+    // Quoted texts, quoted names and comments, in order: each is copied whole, and only the
+    // names change their quoting.
+    std::vector<SqlTokens::Piece> quoted = SqlTokens::split(s);
+    std::erase_if(quoted,
+                  [](const SqlTokens::Piece& p) { return p.kind == SqlTokens::Kind::Code; });
+    auto nextQuoted = quoted.cbegin();
     while (i < n) {
         const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
-            // A quoted literal or name, copied whole; a doubled quote stays inside.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const qsizetype end = std::min(n, j + 1);
-            if (postgres && c == u'"' && j < n) {
-                out += quotedName(dialect, s.mid(i + 1, j - i - 1).replace(u"\"\""_s, u"\""_s));
-            } else {
-                out += QStringView(s).mid(i, end - i);
-            }
-            i = end;
-            continue;
-        }
-        if (sqlite && (c == u'd' || c == u'D' || c == u'[') && isOwnerPrefix(s, i)) {
-            // SQLite has no owners: the suite's "dbo." would name an attached database there, and
-            // PostgreSQL keeps the tables in its own default schema.
-            i = s.indexOf(u'.', i) + 1;
-            continue;
-        }
-        if (c == u'[' && sqlite) {
-            const qsizetype close = s.indexOf(u']', i + 1);
-            if (close > i) {
-                out += quotedName(dialect, s.mid(i + 1, close - i - 1));
-                i = close + 1;
+        while (nextQuoted != quoted.cend() && nextQuoted->start < i)
+            ++nextQuoted;
+        if (nextQuoted != quoted.cend() && nextQuoted->start == i) {
+            const SqlTokens::Piece& p = *nextQuoted++;
+            const bool bracket = c == u'[';
+            if (sqlite && bracket && isOwnerPrefix(s, i)) {
+                // SQLite has no owners: the suite's "[dbo]." would name an attached database
+                // there, and PostgreSQL keeps the tables in its own default schema.
+                i = p.end() + 1;
                 continue;
             }
+            if (p.kind == SqlTokens::Kind::Name && p.closed &&
+                ((sqlite && bracket) || (postgres && c == u'"'))) {
+                SqlTokens::append(out, quotedName(dialect, SqlTokens::unquoted(s, p)));
+            } else {
+                SqlTokens::append(out, p.of(s));
+            }
+            i = p.end();
+            continue;
+        }
+        if (sqlite && (c == u'd' || c == u'D') && isOwnerPrefix(s, i)) {
+            // The same owner written without brackets.
+            i = s.indexOf(u'.', i) + 1;
+            continue;
         }
         if (c == u'#' && (i == 0 || !isWordChar(s[i - 1]))) {
             QDate date;
@@ -256,13 +253,9 @@ QString translate(Dialect dialect, const QString& s) {
             bool hasTime = false;
             const qsizetype len = readJetDate(s, i, date, time, hasTime);
             if (len > 0) {
-                if (sqlite) {
-                    out += u'\'' + date.toString(u"yyyy-MM-dd"_s);
-                } else {
-                    out += u'\'' + date.toString(u"yyyyMMdd"_s);
-                }
-                if (hasTime) out += u' ' + time.toString(u"HH:mm:ss"_s);
-                out += u'\'';
+                QString literal = u'\'' + date.toString(sqlite ? u"yyyy-MM-dd"_s : u"yyyyMMdd"_s);
+                if (hasTime) literal += u' ' + time.toString(u"HH:mm:ss"_s);
+                SqlTokens::append(out, literal + u'\'');
                 i += len;
                 continue;
             }

@@ -16,8 +16,9 @@ namespace ado {
 //   SQL Server: #dd/mm/yyyy [hh:mm[:ss]]# -> 'yyyymmdd[ hh:mm:ss]', which the server reads the
 //               same way whatever its language
 //   Oracle:     unchanged (the suite translates its text itself)
-// Text inside single-quoted literals and double-quoted names is never touched. Never fails: what
-// it does not recognise passes unchanged, for the database to judge.
+// Quoted texts and comments pass unchanged, and a quoted name keeps its characters (on PostgreSQL
+// in lower case, as said). Never fails: what it does not recognise passes unchanged, for the
+// database to judge.
 class SqlDialect {
 public:
     static QString toDriverSql(Dialect dialect, const QString& statement);

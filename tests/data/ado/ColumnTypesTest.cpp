@@ -82,6 +82,16 @@ TEST(OleDbCode, SqlStatesAndSqliteMessagesMapToTheCodesTheSuiteTests) {
     EXPECT_EQ(
         oleDbCodeFor(QStringLiteral("HY000"), 5, QStringLiteral("[SQLite]database is locked (5)")),
         adErrUnspecified);
+    // A right the user lacks is no error in the command text (which the suite passes over).
+    EXPECT_EQ(oleDbCodeFor(QStringLiteral("42501"), 7,
+                           QStringLiteral("ERROR: permission denied for table ma_cuentas")),
+              adErrPermissionDenied);
+    EXPECT_EQ(oleDbCodeFor(QStringLiteral("42000"), 229,
+                           QStringLiteral("The SELECT permission was denied on the object")),
+              adErrPermissionDenied);
+    EXPECT_EQ(oleDbCodeFor(QStringLiteral("HY000"), 1031,
+                           QStringLiteral("ORA-01031: insufficient privileges")),
+              adErrPermissionDenied);
     EXPECT_EQ(adErrNoSuchTable, -2147217865L); // the platform's signed values
     EXPECT_EQ(adErrCommandText, -2147217900L);
 }

@@ -149,3 +149,20 @@ TEST(ProviderSettings, PostgresStreamsThroughACursorAndReadsItsPortEitherWay) {
     EXPECT_TRUE(
         ProviderSettings::resolve(typed).odbcString.contains(QStringLiteral(";PWD={a;b}}c};")));
 }
+
+TEST(ProviderSettings, PostgresTlsModesAreTheDriversOwnInLowerCase) {
+    const QString withTls = ProviderSettings::postgresConnectionString(
+        QStringLiteral("srv:5433"), QStringLiteral("db"), QStringLiteral("u"), QStringLiteral("p"),
+        QStringLiteral("Verify-Full"));
+    EXPECT_EQ(withTls, QStringLiteral("Provider=PostgreSQL;Server=srv;Port=5433;Database=db;Uid=u;"
+                                      "Pwd=p;SSLMode=Verify-Full;"));
+    EXPECT_TRUE(ProviderSettings::resolve(withTls).odbcString.endsWith(
+        QStringLiteral(";SSLMode=verify-full;")));
+    try {
+        ProviderSettings::resolve(QStringLiteral("Provider=PostgreSQL;Server=h;SSLMode=si;"));
+        ADD_FAILURE() << "an unknown mode was taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ado::adErrInvalidArgument);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\"si\" (SSLMode) no es válido")));
+    }
+}

@@ -52,6 +52,10 @@ TEST(SqlDialect, SqliteNamesDatesAndOwners) {
     // Literals are never touched: brackets in a LIKE pattern, a # inside quotes, doubled quotes.
     EXPECT_EQ(sqlite("nombre LIKE '[a-c]%' AND n = 'it''s #1/2/2020#' AND [n]=1"),
               QStringLiteral("nombre LIKE '[a-c]%' AND n = 'it''s #1/2/2020#' AND \"n\"=1"));
+    // A quote in a comment opens no text; a doubled closing bracket stays in its name.
+    EXPECT_EQ(
+        sqlite("select top 1 [Nombre] -- it's\nfrom [a]]b] where a = 'b' /* it's */"),
+        QStringLiteral("select \"Nombre\" -- it's\nfrom \"a]b\" where a = 'b' /* it's */ LIMIT 1"));
     EXPECT_EQ(sqlite("ALTER TABLE dbo.T ADD c int; SELECT * FROM [dbo].[T], xdbo.t, main.t"),
               QStringLiteral("ALTER TABLE T ADD c int; SELECT * FROM \"T\", xdbo.t, main.t"));
 }
