@@ -3,6 +3,7 @@
 #include "DataControl.h"
 #include "EditState.h"
 #include "FlexGrid.h"
+#include "NumberText.h"
 #include "RowWriter.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 GridEditor::GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, RowWriter& writer,
@@ -339,13 +342,35 @@ bool GridEditor::TxtEdit_KeyDown(int keyCode, int shift) {
 int GridEditor::TxtEdit_KeyPress(int keyAscii) {
     // The decimal separator is typed with either key in number and currency cells only: texts,
     // dates and the rest take "." and "," as they come.
-    if (grid_.Col() > 0 && rule_.isNumber() && (keyAscii == u',' || keyAscii == u'.')) {
-        const QString separator = teclado_.DecimalSeparator().left(1);
-        if (separator.isEmpty()) return keyAscii;
-        if (editor_.text().trimmed().contains(separator)) return 0;
-        return separator.at(0).unicode();
+    if (grid_.Col() <= 0 || !rule_.isNumber() || (keyAscii != u',' && keyAscii != u'.'))
+        return keyAscii;
+    const QString separator = teclado_.DecimalSeparator().left(1);
+    if (separator.isEmpty()) return keyAscii;
+    // The text as it will be once the key replaces the selection.
+    QString text = editor_.text();
+    qsizetype caret = editor_.cursorPosition();
+    if (editor_.hasSelectedText()) {
+        caret = editor_.selectionStart();
+        text.remove(caret, editor_.selectedText().size());
     }
-    return keyAscii;
+    if (!text.trimmed().contains(separator)) return separator.at(0).unicode();
+    // A separator typed after "1,234" (three digits after the only one): the earlier one was
+    // the thousands separator, as in "1.234,50", and the screen says so at once. Any other
+    // second separator is dropped.
+    const QString group = QLocale().groupSeparator();
+    const qsizetype at = text.indexOf(separator);
+    const QString after = text.mid(at + 1);
+    if (group.size() == 1 && group != separator && caret == text.size() &&
+        text.count(separator) == 1 && after.size() == 3 &&
+        std::all_of(after.begin(), after.end(), [](QChar c) { return c.isDigit(); })) {
+        QString regrouped = text;
+        regrouped[at] = group.at(0);
+        if (NumberText::statementForm(regrouped + separator)) {
+            editor_.setText(regrouped);
+            return separator.at(0).unicode();
+        }
+    }
+    return 0;
 }
 
 bool GridEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -90,6 +90,33 @@ TEST_F(GridEditing, TheDecimalSeparatorRule) {
     moveAway(4);
     EXPECT_EQ(stored(QStringLiteral("SELECT Importe FROM MA_contactos WHERE id = 2")),
               QStringLiteral("1.5"));
+    // A second separator after three digits: the first one separated the thousands, and the
+    // editor shows it so at once.
+    click(4, 5);
+    QTest::keyClicks(&g, QStringLiteral("1"));
+    QTest::keyClicks(w->TxtEdit, QStringLiteral(".234,50"));
+    EXPECT_EQ(w->TxtEdit->text(), QStringLiteral("1.234,50"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Return);
+    EXPECT_EQ(g.TextMatrix(4, 5), QStringLiteral("1234,5"));
+    moveAway(6);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 4")),
+              QStringLiteral("1234.5"));
+    // A text that reads as two numbers is refused, saying which two; nothing is stored.
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.message(Prompt::Ok);
+    click(5, 5);
+    QTest::keyClicks(&g, QStringLiteral("2"));
+    w->TxtEdit->setText(QStringLiteral("2.500"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Return);
+    ASSERT_TRUE(w->TxtEdit->isVisible());
+    const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Valor no válido"));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("2500 o como 2,5")))
+        << boxes[0].text.toStdString();
+    QTest::keyClick(w->TxtEdit, Qt::Key_Escape);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 5")),
+              QStringLiteral("100"));
     // Texts take "." and "," as they are typed.
     type(3, 1, QStringLiteral("Pérez, J. (S.A.)"));
     type(3, 2, QStringLiteral("Av. Mayo 1.234, 2.º"));
