@@ -6,6 +6,10 @@ GridSource::Kind GridSource::sortKind(int, int, double&) const {
     return Kind::Text;
 }
 
+std::optional<Variant> GridSource::storedValue(int, int) const {
+    return std::nullopt;
+}
+
 bool GridSource::holdsNumbers(int) const {
     return false;
 }

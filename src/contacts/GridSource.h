@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class Variant;
 
@@ -31,6 +32,9 @@ public:
     // The cell's kind for sorting; with Number, `number` receives its value. Sources that cannot
     // tell cheaply leave the default, and the grid reads the text.
     virtual Kind sortKind(int row, int column, double& number) const;
+    // The value stored in the cell as it was read, where the source holds it (the row writer
+    // compares it with what the database holds now); nothing for sources of texts alone.
+    virtual std::optional<Variant> storedValue(int row, int column) const;
     // True when the column's field holds numbers or dates (the grid aligns them right, typed
     // cells included); false for texts and for sources that cannot tell.
     virtual bool holdsNumbers(int column) const;

@@ -86,7 +86,12 @@ private:
     void forgetFailure();
     QStringList rowTexts(int row) const;
     QString storedText(int row, int column) const;
-    void remember(int row, int column, const QString& text);
+    // True when `now`, what the database holds, is what the cell held when it was loaded or
+    // last written: compared by value where the value is known, so a number's display never
+    // makes a change of someone else's out of nothing.
+    bool storedUnchanged(int row, int column, const Variant& now) const;
+    void remember(int row, int column, const QString& text,
+                  std::optional<Variant> value = std::nullopt);
 
     FlexGrid& grid_;
     DataControl& data1_;
@@ -95,8 +100,13 @@ private:
     std::unique_ptr<ado::Recordset> registro_;
     std::unique_ptr<ado::Recordset> elimina_;
     std::shared_ptr<const GridSource> loaded_;
-    // Texts known to be stored since the load (our own writes), by grid row id and column.
-    std::unordered_map<std::uint64_t, QString> written_;
+    // What is known to be stored since the load (our own writes, a kept row's texts), by grid
+    // row id and column: the text shown, and the value where it is known.
+    struct Stored {
+        QString text;
+        std::optional<Variant> value;
+    };
+    std::unordered_map<std::uint64_t, Stored> written_;
     // Grid rows (by id) that were blank and now hold a record written from the grid.
     std::unordered_set<std::uint32_t> newRecords_;
     // The last failed write of the pending row.

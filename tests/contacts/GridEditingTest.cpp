@@ -264,6 +264,41 @@ TEST_F(GridEditing, ChangesOfOtherUsers) {
               QStringLiteral("Mia"));
 }
 
+TEST_F(GridEditing, ValuesStoredWithMoreDecimalsThanShownAreWrittenAndCompared) {
+    // Sums made by other programs: a money and a numeric value a little off two decimals.
+    open(contactsSchema() +
+         QStringLiteral("UPDATE MA_contactos SET Saldo = 2052.68 - 3000, Importe = 0.1 + 0.2 "
+                        "WHERE id IN (2, 3, 4);"));
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    EXPECT_EQ(g.TextMatrix(2, 5), QStringLiteral("-947,32"));
+    // The odd values themselves, edited: found by the key and written.
+    type(2, 5, QStringLiteral("15,5"));
+    type(2, 9, QStringLiteral("3"));
+    moveAway(6);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT Saldo || '|' || Importe FROM MA_contactos WHERE id = 2")),
+        QStringLiteral("15.5|3"));
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+    // Another field of such a row: the odd values stay exactly as they were.
+    type(3, 1, QStringLiteral("Carlota"));
+    moveAway(7);
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre || '|' || (Saldo = 2052.68 - 3000) || "
+                                    "(Saldo <> -947.32) || (Importe <> 0.3) FROM MA_contactos "
+                                    "WHERE id = 3")),
+              QStringLiteral("Carlota|111"));
+    // A value someone else really changed is still asked about.
+    operatorAnswers.message(Prompt::No);
+    db->exec(QStringLiteral("UPDATE MA_contactos SET Saldo = -947.33 WHERE id = 4"));
+    type(4, 5, QStringLiteral("1"));
+    moveAway(8);
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 4")),
+              QStringLiteral("-947.33"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+}
+
 TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
     open();
     ScriptedPrompts operatorAnswers;

@@ -152,6 +152,37 @@ TEST_F(ContactsOnServer, TwoOperatorsOnTheSameRows) {
     EXPECT_EQ(w->state.gFilaPendiente, 9);
 }
 
+TEST_F(ContactsOnServer, ValuesStoredWithMoreDecimalsThanShownAreWrittenAndCompared) {
+    // A numeric without scale holds more decimals than a double reads.
+    postgres().createDatabase(database, PostgresServer::demoScript());
+    onServer(QStringLiteral("ALTER TABLE ma_contactos ALTER COLUMN credito TYPE numeric; "
+                            "UPDATE ma_contactos SET credito = 0.30000000000000000001 "
+                            "WHERE id IN (2, 3, 4);"));
+    startWindow();
+    ScriptedPrompts operatorAnswers;
+    EXPECT_EQ(grid().TextMatrix(2, 10), QStringLiteral("0,3"));
+    type(2, 10, QStringLiteral("1.234,5"));
+    moveAway(5);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT credito FROM ma_contactos WHERE id = 2")),
+              QStringLiteral("1234.5"));
+    // Another field of such a row: the odd value stays exactly as it was.
+    typeText(3, 1, QStringLiteral("Carlota"));
+    moveAway(6);
+    EXPECT_EQ(onServer(QStringLiteral(
+                  "SELECT nombre_y_apellido || '|' || credito FROM ma_contactos WHERE id = 3")),
+              QStringLiteral("Carlota|0.30000000000000000001"));
+    // A value the other operator really changed is asked about.
+    operatorAnswers.message(Prompt::No);
+    onServer(QStringLiteral("UPDATE ma_contactos SET credito = 0.31 WHERE id = 4"));
+    type(4, 10, QStringLiteral("1"));
+    moveAway(7);
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT credito FROM ma_contactos WHERE id = 4")),
+              QStringLiteral("0.31"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+}
+
 TEST_F(ContactsOnServer, ARowLockedByAnotherOperatorIsWaitedForABoundedTime) {
     openOnServer();
     PostgresServer::Session other(postgres(), database);
