@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 static void initContactsResources() {
@@ -745,7 +746,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     }
     const std::optional<Prompt::SaveDialog> dialog = ExportNames::dialogFor(key);
     if (!dialog) return;
-    // The workbook comes from the recordset: a pending row is written first so it is in it.
+    // A pending row is written first, so that the file holds what the database holds.
     if (!resolvePendingRow(QStringLiteral("exportar"))) return;
     // Every failure goes on with the next step: a cancelled dialog, a writer that failed. A
     // writer's failure is told to the operator, and nothing is opened after it.
@@ -788,11 +789,16 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
         }
         case ExportNames::Writer::Excel: {
             // The writer replaces an old file only once the new one is complete, so the old one is
-            // not deleted first: a cancelled or failed export keeps it.
+            // not deleted first: a cancelled or failed export keeps it. The workbook holds what
+            // the grid shows, as the page does.
             ExcelExport::Options options;
             options.progress = progress;
+            options.saving = ExportNames::progressDialog(
+                this, QStringLiteral("Exportar"),
+                QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
+                std::chrono::milliseconds(300));
             const ExcelExport::Result result =
-                ExcelExport::write(name, data1->Recordset(), windowTitle(), options);
+                ExcelExport::write(name, DataGrid1->cells(), windowTitle(), options);
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NoRecords;

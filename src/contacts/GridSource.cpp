@@ -10,6 +10,10 @@ std::optional<Variant> GridSource::storedValue(int, int) const {
     return std::nullopt;
 }
 
+const ado::RowStore* GridSource::rowStore() const {
+    return nullptr;
+}
+
 bool GridSource::holdsNumbers(int) const {
     return false;
 }

@@ -4,6 +4,9 @@
 #include <optional>
 
 class Variant;
+namespace ado {
+class RowStore;
+}
 
 // The rows a grid shows, read in place: the grid keeps the source shared and never copies its
 // cells. The data control implements it over a recordset's rows. Rows and columns count from 0.
@@ -35,6 +38,10 @@ public:
     // The value stored in the cell as it was read, where the source holds it (the row writer
     // compares it with what the database holds now); nothing for sources of texts alone.
     virtual std::optional<Variant> storedValue(int row, int column) const;
+    // The row store that holds the source's rows as they were read, its row r being the
+    // source's row r, when there is one (the workbook writes its cells from it, with their
+    // kinds); nullptr for sources of texts alone.
+    virtual const ado::RowStore* rowStore() const;
     // True when the column's field holds numbers or dates (the grid aligns them right, typed
     // cells included); false for texts and for sources that cannot tell.
     virtual bool holdsNumbers(int column) const;
