@@ -760,20 +760,37 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
         return OnFailure::Next;
     });
     QString name;
-    p.step([&] {
-        Prompt::SaveDialog d = *dialog;
-        d.fileName = dlgFileName_;
-        const std::optional<QString> chosen = prompts().saveFile(d);
-        if (!chosen)
-            raiseError(cancelledDialog, QStringLiteral("Se seleccionó Cancelar."),
-                       QStringLiteral("DlgCmd1"));
-        name = *chosen;
-    });
-    if (name.trimmed().isEmpty()) return;
-    p.step([&] { name = ExportNames::completeName(name, dialog->defaultExt); });
+    // The dialog asks before it replaces the name as typed; the name completed with its extension
+    // is asked about here, and keeping that file brings the dialog back.
+    for (QString proposed = dlgFileName_;;) {
+        name.clear();
+        p.step([&] {
+            Prompt::SaveDialog d = *dialog;
+            d.fileName = proposed;
+            const std::optional<QString> chosen = prompts().saveFile(d);
+            if (!chosen)
+                raiseError(cancelledDialog, QStringLiteral("Se seleccionó Cancelar."),
+                           QStringLiteral("DlgCmd1"));
+            name = *chosen;
+        });
+        if (name.trimmed().isEmpty()) return;
+        const QString chosen = name;
+        p.step([&] { name = ExportNames::completeName(name, dialog->defaultExt); });
+        if (name == chosen || (dialog->flags & 0x2) == 0 || !QFileInfo::exists(name)) break;
+        const int answer = prompts().message(
+            QStringLiteral("El archivo %1 ya existe.\n¿Desea reemplazarlo?")
+                .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath())),
+            QStringLiteral("Guardar como"), Prompt::Buttons::YesNo, Prompt::Icon::Exclamation,
+            Prompt::Default::Second);
+        if (answer == Prompt::Yes) break;
+        proposed = name;
+    }
     const bool existed = QFileInfo::exists(name);
-    // The export holds the whole table: the rows still to come are read first.
+    // The export holds the whole table: the rows still to come are read first, unless the
+    // operator stops that.
     data1->FinishLoad();
+    const bool partial = loadStopped_;
+    long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
     p.step([&] {
         const ExportNames::Progress progress = ExportNames::progressDialog(this);
@@ -785,6 +802,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NotWritten;
+            rows = result.rows;
             break;
         }
         case ExportNames::Writer::Excel: {
@@ -802,6 +820,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NoRecords;
+            rows = result.records;
             const QString notice = ExcelExport::notice(result);
             if (!notice.isEmpty()) {
                 prompts().message(notice, QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
@@ -815,6 +834,15 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     });
     // Only a file written now is opened: an old file of the same name would pass for the export.
     if (outcome == ExportOutcome::Written) {
+        if (partial) {
+            prompts().message(
+                QStringLiteral("La lectura de la tabla se detuvo antes de terminar: el archivo "
+                               "tiene solo las %1 filas leídas, no la tabla entera.\n\nPara "
+                               "exportarla entera, pulse «Recargar» y vuelva a exportar.")
+                    .arg(QLocale().toString(rows)),
+                QStringLiteral("Exportación parcial"), Prompt::Buttons::Ok,
+                Prompt::Icon::Information);
+        }
         p.step([&] { ExportNames::AbrirArchivo(name, true); });
     } else if (const QString told = exportNotice(outcome, failure, name, existed);
                !told.isEmpty()) {

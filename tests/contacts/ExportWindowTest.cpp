@@ -148,6 +148,38 @@ TEST_F(ExportWindow, BothExportsHoldWhatTheGridShowsInItsOrder) {
     }
 }
 
+TEST_F(ExportWindow, ANameCompletedWithItsExtensionIsAskedAboutBeforeItIsReplaced) {
+    open();
+    const QString old = file(u"lista.xlsx"_s);
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    ScriptedPrompts operatorAnswers;
+    // "lista" becomes lista.xlsx, which exists: "No" keeps it and brings the dialog back.
+    operatorAnswers.save(file(u"lista"_s)).message(Prompt::No).save(file(u"otra"_s));
+    w->Toolbar2_ButtonClick(u"Excel"_s);
+    auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, u"Guardar como"_s);
+    EXPECT_EQ(asked[0].text, u"El archivo %1 ya existe.\n¿Desea reemplazarlo?"_s.arg(
+                                 QDir::toNativeSeparators(old)));
+    EXPECT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Save).size(), 2u);
+    EXPECT_EQ(desktop.opened, QStringList{file(u"otra.xlsx"_s)});
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "anterior");
+    kept.close();
+    // "Sí" replaces it; a name typed whole is the dialog's own to ask about.
+    operatorAnswers.save(file(u"lista"_s)).message(Prompt::Yes).save(old);
+    w->Toolbar2_ButtonClick(u"Excel"_s);
+    w->Toolbar2_ButtonClick(u"Excel"_s);
+    EXPECT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).size(), 2u);
+    EXPECT_EQ(firstColumn(old).size(), 12);
+    EXPECT_TRUE(operatorAnswers.exhausted());
+}
+
 TEST_F(ExportWindow, AfterAnInsertTheWorkbookHoldsEveryRecordWhereTheGridShowsIt) {
     open(withRows(400));
     FlexGrid& g = grid();
