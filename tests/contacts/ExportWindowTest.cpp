@@ -263,13 +263,15 @@ TEST_F(ExportWindow, TheOperatorIsToldWhenAnExportLeavesNoNewFileOrCannotBeOpene
     desktop.opened.clear();
     w->Toolbar2_ButtonClick(u"Filtro"_s);
     w->FrmFiltro->txtCriteria->setPlainText(u"id < 0"_s);
+    operatorAnswers.message(Prompt::Ok); // "Ninguna fila cumple el filtro."
     w->FrmFiltro->cmdOK->click();
+    w->FrmFiltro->cmdCancel->click();
     ASSERT_EQ(grid().Rows(), 2); // the header and the blank row
     operatorAnswers.save(file(u"vacio"_s)).message(Prompt::Ok);
     w->Toolbar2_ButtonClick(u"Excel"_s);
     told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
-    ASSERT_EQ(told.size(), 4u);
-    EXPECT_EQ(told[3].text, u"La tabla no tiene registros para exportar. No se escribió ningún "
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[4].text, u"La tabla no tiene registros para exportar. No se escribió ningún "
                             "archivo."_s);
     EXPECT_FALSE(QFile::exists(file(u"vacio.xlsx"_s)));
     EXPECT_TRUE(desktop.opened.isEmpty());

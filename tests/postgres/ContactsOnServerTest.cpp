@@ -66,6 +66,52 @@ TEST_F(ContactsOnServer, StartsLoadsTheGridAndFilters) {
     EXPECT_EQ(f.cboValue->count(), 14);
 }
 
+TEST_F(ContactsOnServer, TheFilterIgnoresCaseInLikeOrdersTextsInSpanishAndRowsByKey) {
+    openOnServer();
+    // Rows written since the load lie at the end of the table's storage.
+    onServer(QStringLiteral("UPDATE ma_contactos SET domicilio = domicilio WHERE id <= 40"));
+    FlexGrid& g = grid();
+    FilterView& f = *w->FrmFiltro;
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QStringLiteral("localidad Like 'CÓRDOBA'"));
+    f.cmdOK->click();
+    const QString cordoba =
+        onServer(QStringLiteral("SELECT count(*) FROM ma_contactos WHERE localidad = 'Córdoba'"));
+    ASSERT_EQ(QString::number(g.Rows() - 1), cordoba);
+    EXPECT_EQ(g.TextMatrix(1, 3), QStringLiteral("Córdoba"));
+    for (int r = 2; r < g.Rows(); ++r)
+        EXPECT_LT(g.TextMatrix(r - 1, 0).toInt(), g.TextMatrix(r, 0).toInt()) << r;
+
+    // A yes/no compared as the server writes it; the names in the order of the grid's sort.
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QString());
+    f.cboField->setCurrentIndex(11);
+    f.cboOperator->setCurrentIndex(0);
+    f.cboValue->setEditText(QStringLiteral("Verdadero"));
+    f.cmdAnd->click();
+    EXPECT_EQ(f.txtCriteria->toPlainText(), QStringLiteral("ma_contactos.activo = TRUE"));
+    f.txtCriteria->appendPlainText(QStringLiteral("And nombre_y_apellido Like '%'"));
+    f.lstFields->item(1)->setSelected(true);
+    f.cmdOK->click();
+    ASSERT_EQ(QString::number(g.Rows() - 1),
+              onServer(QStringLiteral("SELECT count(*) FROM ma_contactos WHERE activo AND "
+                                      "nombre_y_apellido IS NOT NULL")));
+    QStringList fromServer;
+    for (int r = 1; r < g.Rows(); ++r)
+        fromServer << g.TextMatrix(r, 1);
+    g.setCol(1);
+    w->Combo1->setCurrentIndex(5); // text ascending, the operator's language
+    QStringList fromGrid;
+    for (int r = 1; r < g.Rows(); ++r)
+        fromGrid << g.TextMatrix(r, 1);
+    EXPECT_EQ(fromServer, fromGrid);
+    // An accented initial among its letter, not after the Z as bytes would put it.
+    const auto firstWithB = std::find_if(fromServer.begin(), fromServer.end(),
+                                         [](const QString& n) { return n.startsWith(u'B'); });
+    EXPECT_LT(fromServer.indexOf(QStringLiteral("Álvaro \"el Tano\" Peña")),
+              firstWithB - fromServer.begin());
+}
+
 TEST_F(ContactsOnServer, WritesInsertsAndDeletesRows) {
     openOnServer();
     FlexGrid& g = grid();
