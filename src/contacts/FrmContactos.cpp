@@ -145,6 +145,15 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         }
     });
 
+    lblFiltro = place(new QLabel(FrmPlanilla), 120, 735, 6135, 255);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    cmdQuitarFiltro =
+        place(new QPushButton(QStringLiteral("&Quitar filtro"), FrmPlanilla), 6300, 690, 1755, 330);
+    cmdQuitarFiltro->setObjectName(QStringLiteral("cmdQuitarFiltro"));
+    cmdQuitarFiltro->setToolTip(QStringLiteral("Vuelve a mostrar toda la tabla"));
+    lblFiltro->hide();
+    cmdQuitarFiltro->hide();
+
     DataGrid1 = new FlexGrid(FrmPlanilla);
     DataGrid1->setName(QStringLiteral("DataGrid1"));
     DataGrid1->setGeometry(px(120), px(720), px(7935), px(3255));
@@ -163,6 +172,7 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     FrmFiltro->hide();
     FrmPlanilla->raise();
     FrmFiltro->closed = [this] { showGrid(); };
+    connect(cmdQuitarFiltro, &QPushButton::clicked, this, [this] { FrmFiltro->cmdQuitar_Click(); });
 
     writer_ = std::make_unique<RowWriter>(*DataGrid1, *data1, ModGlobal::gDB(), state);
     editor_ = std::make_unique<GridEditor>(*DataGrid1, *TxtEdit, *data1, *writer_, state,
@@ -202,14 +212,17 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         loadStopped_ = false;
         showLoad();
+        showFilter();
     });
     connect(data1, &DataControl::rowsRead, this, [this] {
         DataGrid1->sourceGrew();
         showLoad();
+        showFilter();
     });
     connect(data1, &DataControl::loadEnded, this, [this](bool complete) {
         loadStopped_ = !complete;
         showLoad();
+        showFilter();
     });
 }
 
@@ -356,6 +369,33 @@ void FrmContactos::showLoad() {
     }
     lblCarga->setVisible(shown);
     cmdCarga->setVisible(shown);
+}
+
+void FrmContactos::showFilter() {
+    const QString criterion = FrmFiltro->criterioAplicado();
+    const bool shown = !criterion.isEmpty();
+    if (shown) {
+        const long rows = data1->RowsRead();
+        const QString count =
+            (rows == 1 ? QStringLiteral("1 fila")
+                       : QStringLiteral("%1 filas").arg(QLocale().toString(qlonglong(rows)))) +
+            (data1->Loading() ? QStringLiteral(" leídas…") : QString());
+        const QString tail = QStringLiteral(" — ") + count;
+        const QFontMetrics metrics(lblFiltro->font());
+        const QString head = QStringLiteral("Filtro: ");
+        const int room = lblFiltro->width() - metrics.horizontalAdvance(head + tail) - 4;
+        lblFiltro->setText(head + metrics.elidedText(criterion, Qt::ElideRight, std::max(room, 0)) +
+                           tail);
+        lblFiltro->setToolTip(QStringLiteral("WHERE ") + criterion);
+    }
+    if (shown != lblFiltro->isVisibleTo(FrmPlanilla)) {
+        lblFiltro->setVisible(shown);
+        cmdQuitarFiltro->setVisible(shown);
+        // The grid starts below the strip while it shows.
+        Procedure p(Handler::skip());
+        p.step([&] { DataGrid1->setTop(shown ? 1080 : 720); });
+        Form_Resize();
+    }
 }
 
 void FrmContactos::reload() {
@@ -602,6 +642,7 @@ void FrmContactos::closeEvent(QCloseEvent* event) {
 void FrmContactos::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
+    showFilter(); // its text fits the strip's new width
 }
 
 void FrmContactos::Form_Resize() {
@@ -623,6 +664,16 @@ void FrmContactos::Form_Resize() {
     p.step([&] {
         Toolbar2->move(px(positive(tw(FrmPlanilla->width()) - tw(Toolbar2->width()) - 240)),
                        Toolbar2->y());
+    });
+    // The filter strip over the grid, its button at the grid's right edge.
+    p.step([&] {
+        const QRect g = DataGrid1->geometry();
+        cmdQuitarFiltro->resize(std::max(cmdQuitarFiltro->sizeHint().width(), px(1155)),
+                                cmdQuitarFiltro->height());
+        cmdQuitarFiltro->move(g.right() + 1 - cmdQuitarFiltro->width(), cmdQuitarFiltro->y());
+        lblFiltro->setGeometry(g.left(), lblFiltro->y(),
+                               int(positive(cmdQuitarFiltro->x() - g.left() - px(90))),
+                               lblFiltro->height());
     });
     // The load strip between the sort selector and the toolbar, its button by the toolbar.
     p.step([&] {
@@ -647,6 +698,7 @@ void FrmContactos::Combo1_Click(int index) {
 void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
+    showFilter();
 }
 
 void FrmContactos::abrirFiltro() {
