@@ -321,6 +321,9 @@ void FrmContactos::Form_Load() {
         // The open list is 300 pixels wide whatever the box's width.
         FrmFiltro->cboField->view()->setMinimumWidth(300);
     });
+    // The keys go to the grid from the start (the sort selector, first in the window, would
+    // take them and sort at the first arrow).
+    DataGrid1->setFocus(Qt::OtherFocusReason);
     // Once the window is up, so that the operator sees the grid the rows go back into.
     QTimer::singleShot(0, this, [this] { offerKeptRows(); });
 }
@@ -693,6 +696,8 @@ void FrmContactos::Combo1_Click(int index) {
     data1->FinishLoad();
     Procedure p(Handler::skip());
     p.step([&] { DataGrid1->Sort(index); });
+    // Back to the grid, so that the next arrow moves in it rather than choosing another sort.
+    if (DataGrid1->isVisible()) p.step([&] { DataGrid1->SetFocus(); });
 }
 
 void FrmContactos::showGrid() {

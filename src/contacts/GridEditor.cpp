@@ -26,11 +26,18 @@ GridEditor::GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, Ro
       teclado_(teclado) {
     connect(&grid_, &FlexGrid::DblClick, this, [this] { MsflexGridEdt(grid_, editor_, 32); });
     connect(&grid_, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
-        MsflexGridEdt(grid_, editor_, keyAscii);
+        // Esc outside the editor leaves the cell and its row as they are: no edit opens.
+        if (keyAscii != ::KeyCode::Escape) MsflexGridEdt(grid_, editor_, keyAscii);
         keyAscii = 0;
     });
     connect(&grid_, &FlexGrid::KeyDown, this, [this](int& keyCode, int) {
         if (keyCode == ::KeyCode::Escape && abandonNewRecord()) {
+            keyCode = 0;
+            return;
+        }
+        // F2 edits the cell's present text, as a double click does.
+        if (keyCode == ::KeyCode::F2) {
+            MsflexGridEdt(grid_, editor_, 32);
             keyCode = 0;
             return;
         }
@@ -412,6 +419,20 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
         if (key->modifiers() & Qt::ControlModifier) shift |= 2;
         if (key->modifiers() & Qt::AltModifier) shift |= 4;
         if (code != 0 && TxtEdit_KeyDown(code, shift)) return true;
+        // Tab and Shift+Tab close the edit, as Enter does, and go on to the next cell (the one
+        // before) of the grid.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (acceptEdit()) {
+                Procedure p(Handler::skip());
+                p.step([&] { grid_.SetFocus(); });
+                p.step([&] {
+                    grid_.tabMove(key->key() == Qt::Key_Backtab ||
+                                  (key->modifiers() & Qt::ShiftModifier));
+                });
+            }
+            return true;
+        }
         if (key->text().size() == 1 && key->text().at(0).isPrint()) {
             const int typed = key->text().at(0).unicode();
             const int kept = TxtEdit_KeyPress(typed);

@@ -1,6 +1,7 @@
 // In-grid editing and row writes with real key and mouse events; the database is read back.
 #include "ContactsWindowFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +78,57 @@ TEST_F(GridEditing, EditorKeys) {
     QTest::keyClick(w->TxtEdit, Qt::Key_Return);
     EXPECT_EQ(g.Row(), 5);
     EXPECT_EQ(g.Col(), 2);
+}
+
+TEST_F(GridEditing, TheGridKeepsTheKeysF2EditsEscLeavesTheRowAndTabMovesBetweenCells) {
+    open();
+    FlexGrid& g = grid();
+    // The grid has the keys from the start, and again after a sort chosen with the keyboard.
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    w->Combo1->setFocus();
+    QTest::keyClick(w->Combo1, Qt::Key_Down);
+    EXPECT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    const int row = g.Row();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_EQ(g.Row(), row + 1);
+    w->Combo1->setCurrentIndex(0);
+    // Esc on a cell not being edited opens nothing and marks nothing.
+    click(3, 1);
+    QTest::keyClick(&g, Qt::Key_Escape);
+    EXPECT_FALSE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+    // F2 edits the present text, the caret at its end.
+    QTest::keyClick(&g, Qt::Key_F2);
+    ASSERT_TRUE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->TxtEdit->text(), g.TextMatrix(3, 1));
+    EXPECT_EQ(w->TxtEdit->cursorPosition(), g.TextMatrix(3, 1).size());
+    // Tab closes the edit and goes on to the next cell, within the grid.
+    w->TxtEdit->setText(QStringLiteral("Carlota"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Tab);
+    EXPECT_FALSE(w->TxtEdit->isVisible());
+    EXPECT_EQ(g.TextMatrix(3, 1), QStringLiteral("Carlota"));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    QTest::keyClick(&g, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.Col(), 1);
+    // From the last cell of a row to the first of the next, which writes the row left.
+    g.setCol(g.Cols() - 1);
+    QTest::keyClick(&g, Qt::Key_Tab);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Col(), 0);
+    QTest::keyClick(&g, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 3")),
+              QStringLiteral("Carlota"));
+    // Shift+Tab on the first cell stays there.
+    g.setRow(1);
+    g.setCol(0);
+    QTest::keyClick(&g, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
 }
 
 TEST_F(GridEditing, TheDecimalSeparatorRule) {
