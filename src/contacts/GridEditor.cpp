@@ -187,23 +187,40 @@ void GridEditor::MsflexKey(FlexGrid& MsFlexGrid, int KeyCode) {
     if ((KeyCode == ::KeyCode::Delete || KeyCode == ::KeyCode::Insert) && !acceptEdit()) return;
     if (KeyCode == ::KeyCode::Delete) {
         if (MsFlexGrid.Rows() <= 2) return;
+        // Every row of the selection, after one question that says how many.
+        const int first = std::min(MsFlexGrid.Row(), MsFlexGrid.RowSel());
+        const int last = std::max(MsFlexGrid.Row(), MsFlexGrid.RowSel());
         const int answer = p.value<int>(
-            [] {
-                return prompts().message(QStringLiteral("Realmente desea Eliminar este Registro"),
-                                         QStringLiteral("Elimar Registro!!!"),
-                                         Prompt::Buttons::OkCancel, Prompt::Icon::Information,
-                                         Prompt::Default::Second);
+            [&] {
+                if (first == last) {
+                    return prompts().message(
+                        QStringLiteral("Realmente desea Eliminar este Registro"),
+                        QStringLiteral("Elimar Registro!!!"), Prompt::Buttons::OkCancel,
+                        Prompt::Icon::Information, Prompt::Default::Second);
+                }
+                return prompts().message(
+                    QStringLiteral("¿Realmente desea eliminar los %1 registros de las filas "
+                                   "seleccionadas (%2 a %3)?")
+                        .arg(last - first + 1)
+                        .arg(first)
+                        .arg(last),
+                    QStringLiteral("Eliminar registros"), Prompt::Buttons::OkCancel,
+                    Prompt::Icon::Information, Prompt::Default::Second);
             },
             Prompt::Cancel);
         if (answer != Prompt::Ok || p.left()) return;
         // Another pending row is written before the deletion reloads the grid.
         const int pending = int(std::nearbyint(state_.gFilaPendiente));
-        if (pending != 0 && pending != MsFlexGrid.Row() && resolvePending &&
+        if (pending != 0 && (pending < first || pending > last) && resolvePending &&
             !resolvePending(QStringLiteral("eliminar el registro"))) {
             return;
         }
-        p.step([&] { state_.gFilaPendiente = MsFlexGrid.Row(); });
-        p.step([&] { writer_.GrabaElimina(); });
+        if (first == last) {
+            p.step([&] { state_.gFilaPendiente = MsFlexGrid.Row(); });
+            p.step([&] { writer_.GrabaElimina(); });
+        } else {
+            p.step([&] { writer_.deleteRows(first, last); });
+        }
     } else if (KeyCode == ::KeyCode::Insert) {
         // A pending row (a new record too) is written before another record is begun.
         if (state_.gFilaPendiente != 0 && resolvePending &&

@@ -405,30 +405,53 @@ void RowWriter::GrabaRegistro() {
 }
 
 void RowWriter::GrabaElimina() {
+    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    deleteRows(row, row);
+}
+
+void RowWriter::deleteRows(int first, int last) {
     QString what;
+    bool failed = false;
     Procedure p([&](const RuntimeError& e) {
         const int answer = ask(e, what);
         if (answer == Prompt::Retry) return OnFailure::Retry;
+        failed = true;
         if (answer == Prompt::Ignore) return OnFailure::Next;
         if (elimina_->State() == ado::adStateOpen && elimina_->editing()) elimina_->CancelUpdate();
         return OnFailure::Leave;
     });
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
-    const QString key = row > 0 && row < grid_.Rows() ? grid_.TextMatrix(row, 0) : QString();
     data1_.FinishLoad();
-    if (!key.trimmed().isEmpty()) {
+    // Where the operator goes back to: the row after the deleted ones, else the one before.
+    const int col = grid_.Col();
+    const int near = last + 1 < grid_.Rows() ? last + 1 : first - 1;
+    const QString nearKey =
+        near >= 1 && near < grid_.Rows() ? grid_.TextMatrix(near, 0) : QString();
+    int deleted = 0;
+    for (int row = std::min(last, grid_.Rows() - 1); row >= std::max(first, 1); --row) {
+        const QString key = grid_.TextMatrix(row, 0);
+        // A row without a key holds no record: the reload drops it.
+        if (key.trimmed().isEmpty()) continue;
         what = QStringLiteral("No se pudo eliminar el registro de id %1.").arg(key.trimmed());
         QString sql = sentenciaRegistro(state_.RecordSource, key);
         p.step([&] {
             db_.AbrirRecordset(sql, *elimina_, {}, ado::adOpenDynamic, ado::adLockOptimistic, -1,
                                true);
         });
-        // A failed open was reported there: nothing is deleted and no second prompt follows.
-        if (elimina_->State() != ado::adStateOpen) return;
-        p.step([&] { elimina_->Delete(ado::adAffectCurrent); });
+        if (p.left()) return;
+        // A failed open was reported there: this record stays, and no second prompt follows.
+        if (elimina_->State() != ado::adStateOpen) {
+            failed = true;
+            continue;
+        }
+        const bool gone = p.step([&] { elimina_->Delete(ado::adAffectCurrent); });
+        if (p.left()) return;
+        if (!gone) continue;
         p.step([&] { grid_.RemoveItem(row); });
         if (p.left()) return;
+        ++deleted;
     }
+    // Nothing deleted after a failure (a database away): no reload to fail again.
+    if (failed && deleted == 0) return;
     what = QStringLiteral("No se pudo volver a leer la tabla después de eliminar el registro.");
     p.step([&] { data1_.Refresh(); });
     if (p.left()) return;
@@ -436,6 +459,25 @@ void RowWriter::GrabaElimina() {
     state_.gRegistroNuevo = false;
     state_.gFilaPendiente = 0;
     if (pendingChanged) pendingChanged(0);
+    goBackTo(nearKey, col);
+}
+
+void RowWriter::goBackTo(const QString& key, int col) {
+    if (key.trimmed().isEmpty()) return;
+    const auto find = [&] {
+        for (int r = 1; r < grid_.Rows(); ++r) {
+            if (grid_.TextMatrix(r, 0) == key) return r;
+        }
+        return 0;
+    };
+    int row = find();
+    // Beyond the first rows read: the rest are read first.
+    if (row == 0 && data1_.Loading() && data1_.FinishLoad()) row = find();
+    if (row == 0) return;
+    Procedure p(Handler::skip());
+    p.step([&] { grid_.setRow(row); });
+    p.step([&] { grid_.setCol(std::clamp(col, 0, grid_.Cols() - 1)); });
+    p.step([&] { grid_.scrollTo(grid_.model()->index(row - 1, grid_.Col())); });
 }
 
 std::optional<PendingRow> RowWriter::pendingRow(int editColumn, const QString& editText) const {

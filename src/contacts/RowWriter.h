@@ -38,7 +38,13 @@ public:
     void setLoadedSource(std::shared_ptr<const GridSource> source);
 
     void GrabaRegistro();
+    // Deletes the record of the pending row and reloads the grid.
     void GrabaElimina();
+    // Deletes the records of the grid rows `first` to `last` one by one, each as GrabaElimina
+    // does (a failure asked about for that record: "Omitir" goes on with the next), then reloads
+    // the grid once. The current cell goes back near where it was: to the row that followed the
+    // deleted ones.
+    void deleteRows(int first, int last);
     // Drops the pending row's unsaved texts at the operator's request: an existing row shows
     // its stored texts again, a begun record is removed.
     void Descartar();
@@ -81,6 +87,8 @@ private:
     Outcome writeExisting(int row, std::vector<int>& refused, std::vector<int>& changed);
     Outcome writeNew(int row, std::vector<int>& refused);
     void dropNew(int row);
+    // Makes the row of `key` current again, in column `col`, once the grid was reloaded.
+    void goBackTo(const QString& key, int col);
     void settle();
     void fail(int row, std::vector<int> refused, int firstChanged);
     void forgetFailure();

@@ -217,6 +217,7 @@ TEST_F(GridEditing, DeleteAsksFirstAndReloads) {
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM MA_contactos WHERE id = 3")),
               QStringLiteral("0"));
     EXPECT_EQ(g.Rows(), 12);
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), QStringLiteral("4")); // the next row, not the top
     const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Realmente desea Eliminar este Registro"));
@@ -251,6 +252,42 @@ TEST_F(GridEditing, DeleteAsksFirstAndReloads) {
     EXPECT_EQ(g.Rows(), 5);
     for (int r = 1; r < g.Rows(); ++r)
         EXPECT_GE(g.TextMatrix(r, 6).toInt(), 50);
+}
+
+TEST_F(GridEditing, DeleteOfSeveralSelectedRowsAsksOnceAndKeepsTheCursorNear) {
+    open();
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    // Rows 3 to 5 selected, by a click and a click with Shift; the one that refuses is skipped.
+    db->exec(QStringLiteral("CREATE TRIGGER sin_bajas BEFORE DELETE ON MA_contactos WHEN OLD.id = 4"
+                            " BEGIN SELECT RAISE(ABORT, 'no se borra'); END;"));
+    click(3, 2);
+    const QRect five = g.visualRect(g.model()->index(4, 2));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, five.center());
+    ASSERT_EQ(g.RowSel(), 5);
+    operatorAnswers.message(Prompt::Ok).reportError(Prompt::Ignore);
+    QTest::keyClick(&g, Qt::Key_Delete);
+    const auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("¿Realmente desea eliminar los 3 registros de las "
+                                            "filas seleccionadas (3 a 5)?"));
+    EXPECT_EQ(asked[0].defaultButton, Prompt::Default::Second);
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(id) FROM MA_contactos WHERE id "
+                                    "BETWEEN 2 AND 6")),
+              QStringLiteral("2,4,6"));
+    // The grid is read again, and the current cell is on the row that followed them.
+    EXPECT_EQ(g.Rows(), 11);
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), QStringLiteral("6"));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+    // Cancel deletes nothing.
+    operatorAnswers.message(Prompt::Cancel);
+    click(1, 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      g.visualRect(g.model()->index(1, 1)).center());
+    QTest::keyClick(&g, Qt::Key_Delete);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM MA_contactos")), QStringLiteral("10"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
 TEST_F(GridEditing, DeleteOnASingleRowOrABlankKey) {
