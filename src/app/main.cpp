@@ -26,8 +26,10 @@ const char* const helpText =
     "La cadena de parámetros es la que entrega el sistema de gestión, por ejemplo:\n"
     "  contactos \"@Server=SRV01:1433;@DbName=VENTAS;@Usuario=juan;@Password=secreto;\"\n"
     "Un servidor que empieza con \"#\" es una base Oracle; el servidor \"SQLITE\" abre el\n"
-    "archivo SQLite indicado en @DbName. Sin cadena de parámetros, el programa pide los datos\n"
-    "de conexión.\n"
+    "archivo SQLite indicado en @DbName; un servidor PG:equipo[:puerto] (o PostgreSQL:...) es\n"
+    "una base PostgreSQL de ese equipo (el puerto 5432 si no se indica), por ejemplo:\n"
+    "  contactos \"@Server=PG:db.local:5433;@DbName=ventas;@Usuario=juan;@Password=secreto;\"\n"
+    "Sin cadena de parámetros, el programa pide los datos de conexión.\n"
     "\n"
     "Opciones:\n"
     "  --help     muestra esta ayuda y termina\n"
@@ -40,8 +42,9 @@ const char* const helpText =
     "pudieron grabar quedan en la carpeta recuperacion de ese mismo lugar, y se ofrecen al\n"
     "volver a abrir el programa sobre la misma base de datos.\n"
     "\n"
-    "Variables de entorno: CONTACTOS_SQLSERVER_DRIVER, CONTACTOS_ORACLE_DRIVER y\n"
-    "CONTACTOS_SQLITE_DRIVER nombran el controlador ODBC de cada plataforma.\n";
+    "Variables de entorno: CONTACTOS_SQLSERVER_DRIVER, CONTACTOS_ORACLE_DRIVER,\n"
+    "CONTACTOS_SQLITE_DRIVER y CONTACTOS_POSTGRESQL_DRIVER nombran el controlador ODBC de cada\n"
+    "plataforma (por omisión FreeTDS, Oracle, SQLite3 y \"PostgreSQL Unicode\").\n";
 
 // --help and --version are answered before Qt is started, so they need no display and open no
 // database. Any other command line is the suite's parameter string.

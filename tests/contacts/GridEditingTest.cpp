@@ -450,6 +450,17 @@ TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
     const QStringList files = kept.entryList({QStringLiteral("*.json")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(told.back().text.contains(kept.filePath(files[0])));
+    // Nothing else is left in the folder, nor after a start that offers the row and is told
+    // "No", nor after a killed run's lock.
+    w.reset();
+    EXPECT_EQ(kept.entryList(QDir::Files | QDir::Hidden), files);
+    QFile(kept.filePath(files[0]).replace(QStringLiteral(".json"), QStringLiteral("-x.json.lock")))
+        .open(QIODevice::WriteOnly);
+    operatorAnswers.message(Prompt::No);
+    showWindow();
+    w->offerKeptRows();
+    w.reset();
+    EXPECT_EQ(kept.entryList(QDir::Files | QDir::Hidden), files);
     EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
