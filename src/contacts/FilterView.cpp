@@ -291,6 +291,8 @@ bool FilterView::filtered() const {
 void FilterView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     cmdQuitar->setEnabled(filtered());
+    // The keys start at the field, the builder's first step.
+    cboField->setFocus(Qt::OtherFocusReason);
 }
 
 void FilterView::reloadAndClose(const std::function<void()>& reload, const QString& what,

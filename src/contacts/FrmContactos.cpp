@@ -704,6 +704,8 @@ void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
     showFilter();
+    // The keys go back to the grid, whatever button brought it back.
+    DataGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmContactos::abrirFiltro() {
