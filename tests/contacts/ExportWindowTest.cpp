@@ -26,21 +26,26 @@ QString withRows(int last) {
                .arg(last);
 }
 
-// The first column of every row of the workbook's sheet, read with openpyxl.
-QStringList firstColumn(const QString& path) {
+// What a Python script that reads the workbook with openpyxl prints ("" when it fails).
+QByteArray readWithPython(const QString& script, const QString& path) {
     QProcess python;
-    python.start(u"/usr/bin/python3"_s,
-                 {u"-c"_s,
-                  u"import openpyxl, sys\n"
-                  "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
-                  "for r in ws.iter_rows(min_row=6):\n"
-                  "    print(r[0].value)\n"_s,
-                  path});
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, script, path});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         ADD_FAILURE() << python.readAllStandardError().toStdString();
         return {};
     }
-    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return python.readAllStandardOutput();
+}
+
+// The first column of every row of the workbook's sheet.
+QStringList firstColumn(const QString& path) {
+    return QString::fromUtf8(
+               readWithPython(u"import openpyxl, sys\n"
+                              "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
+                              "for r in ws.iter_rows(min_row=6):\n"
+                              "    print(r[0].value)\n"_s,
+                              path))
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Records the files the window asks the desktop to open; `refuse` makes the desktop fail.
@@ -64,25 +69,20 @@ struct ExportWindow : ContactsWindow {
 // Every cell of the workbook's sheet from row 6 on, as JSON rows of [kind, value] pairs read with
 // openpyxl: n number, s text, d date, b boolean, "" empty.
 QJsonArray sheetRows(const QString& path) {
-    QProcess python;
-    python.start(u"/usr/bin/python3"_s,
-                 {u"-c"_s,
-                  u"import openpyxl, sys, json, datetime\n"
-                  "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
-                  "def kind(v):\n"
-                  "    if v is None: return ['', '']\n"
-                  "    if isinstance(v, bool): return ['b', v]\n"
-                  "    if isinstance(v, (int, float)): return ['n', v]\n"
-                  "    if isinstance(v, datetime.datetime): return ['d', v.isoformat()]\n"
-                  "    return ['s', v]\n"
-                  "print(json.dumps([[kind(c.value) for c in r] for r in "
-                  "ws.iter_rows(min_row=6, max_col=ws.max_column)]))\n"_s,
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(
+               readWithPython(
+                   u"import openpyxl, sys, json, datetime\n"
+                   "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
+                   "def kind(v):\n"
+                   "    if v is None: return ['', '']\n"
+                   "    if isinstance(v, bool): return ['b', v]\n"
+                   "    if isinstance(v, (int, float)): return ['n', v]\n"
+                   "    if isinstance(v, datetime.datetime): return ['d', v.isoformat()]\n"
+                   "    return ['s', v]\n"
+                   "print(json.dumps([[kind(c.value) for c in r] for r in "
+                   "ws.iter_rows(min_row=6, max_col=ws.max_column)]))\n"_s,
+                   path))
+        .array();
 }
 
 // The text the grid shows for a workbook cell, as the grid writes its kind.
