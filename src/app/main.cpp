@@ -28,10 +28,12 @@ const char* const helpText =
     "La cadena de parámetros es la que entrega el sistema de gestión, por ejemplo:\n"
     "  contactos \"@Server=SRV01:1433;@DbName=VENTAS;@Usuario=juan;@Password=-;\"\n"
     "Un servidor que empieza con \"#\" es una base Oracle; el servidor \"SQLITE\" abre el\n"
-    "archivo SQLite indicado en @DbName; \"PG:servidor:puerto\" es un servidor PostgreSQL, y\n"
-    "@SSLMode=require exige que la conexión con él vaya cifrada (TLS; verify-ca y verify-full\n"
-    "además verifican el certificado del servidor). Sin cadena de parámetros, el programa\n"
-    "pide los datos de conexión.\n"
+    "archivo SQLite indicado en @DbName; un servidor PG:equipo[:puerto] (o PostgreSQL:...) es\n"
+    "una base PostgreSQL de ese equipo (el puerto 5432 si no se indica), y @SSLMode=require\n"
+    "exige que la conexión con ella vaya cifrada (TLS; verify-ca y verify-full además\n"
+    "verifican el certificado del servidor), por ejemplo:\n"
+    "  contactos \"@Server=PG:db.local:5433;@DbName=ventas;@Usuario=juan;@SSLMode=require;\"\n"
+    "Sin cadena de parámetros, el programa pide los datos de conexión.\n"
     "\n"
     "Contraseña: para que no quede a la vista de los demás usuarios del equipo, no la escriba\n"
     "en la cadena. @Password=- hace que el programa la lea de la entrada estándar (una línea;\n"
@@ -53,7 +55,8 @@ const char* const helpText =
     "\n"
     "Variables de entorno: CONTACTOS_PASSWORD, la contraseña (ver arriba);\n"
     "CONTACTOS_SQLSERVER_DRIVER, CONTACTOS_ORACLE_DRIVER, CONTACTOS_SQLITE_DRIVER y\n"
-    "CONTACTOS_POSTGRESQL_DRIVER nombran el controlador ODBC de cada plataforma.\n";
+    "CONTACTOS_POSTGRESQL_DRIVER nombran el controlador ODBC de cada plataforma (por omisión\n"
+    "FreeTDS, Oracle, SQLite3 y \"PostgreSQL Unicode\").\n";
 
 // --help and --version are answered before Qt is started, so they need no display and open no
 // database. Any other command line is the suite's parameter string.

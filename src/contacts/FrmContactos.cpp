@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 static void initContactsResources() {
@@ -144,6 +145,15 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         }
     });
 
+    lblFiltro = place(new QLabel(FrmPlanilla), 120, 735, 6135, 255);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    cmdQuitarFiltro =
+        place(new QPushButton(QStringLiteral("&Quitar filtro"), FrmPlanilla), 6300, 690, 1755, 330);
+    cmdQuitarFiltro->setObjectName(QStringLiteral("cmdQuitarFiltro"));
+    cmdQuitarFiltro->setToolTip(QStringLiteral("Vuelve a mostrar toda la tabla"));
+    lblFiltro->hide();
+    cmdQuitarFiltro->hide();
+
     DataGrid1 = new FlexGrid(FrmPlanilla);
     DataGrid1->setName(QStringLiteral("DataGrid1"));
     DataGrid1->setGeometry(px(120), px(720), px(7935), px(3255));
@@ -162,6 +172,7 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     FrmFiltro->hide();
     FrmPlanilla->raise();
     FrmFiltro->closed = [this] { showGrid(); };
+    connect(cmdQuitarFiltro, &QPushButton::clicked, this, [this] { FrmFiltro->cmdQuitar_Click(); });
 
     writer_ = std::make_unique<RowWriter>(*DataGrid1, *data1, ModGlobal::gDB(), state);
     editor_ = std::make_unique<GridEditor>(*DataGrid1, *TxtEdit, *data1, *writer_, state,
@@ -201,14 +212,17 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         loadStopped_ = false;
         showLoad();
+        showFilter();
     });
     connect(data1, &DataControl::rowsRead, this, [this] {
         DataGrid1->sourceGrew();
         showLoad();
+        showFilter();
     });
     connect(data1, &DataControl::loadEnded, this, [this](bool complete) {
         loadStopped_ = !complete;
         showLoad();
+        showFilter();
     });
 }
 
@@ -307,6 +321,9 @@ void FrmContactos::Form_Load() {
         // The open list is 300 pixels wide whatever the box's width.
         FrmFiltro->cboField->view()->setMinimumWidth(300);
     });
+    // The keys go to the grid from the start (the sort selector, first in the window, would
+    // take them and sort at the first arrow).
+    DataGrid1->setFocus(Qt::OtherFocusReason);
     // Once the window is up, so that the operator sees the grid the rows go back into.
     QTimer::singleShot(0, this, [this] { offerKeptRows(); });
 }
@@ -355,6 +372,33 @@ void FrmContactos::showLoad() {
     }
     lblCarga->setVisible(shown);
     cmdCarga->setVisible(shown);
+}
+
+void FrmContactos::showFilter() {
+    const QString criterion = FrmFiltro->criterioAplicado();
+    const bool shown = !criterion.isEmpty();
+    if (shown) {
+        const long rows = data1->RowsRead();
+        const QString count =
+            (rows == 1 ? QStringLiteral("1 fila")
+                       : QStringLiteral("%1 filas").arg(QLocale().toString(qlonglong(rows)))) +
+            (data1->Loading() ? QStringLiteral(" leídas…") : QString());
+        const QString tail = QStringLiteral(" — ") + count;
+        const QFontMetrics metrics(lblFiltro->font());
+        const QString head = QStringLiteral("Filtro: ");
+        const int room = lblFiltro->width() - metrics.horizontalAdvance(head + tail) - 4;
+        lblFiltro->setText(head + metrics.elidedText(criterion, Qt::ElideRight, std::max(room, 0)) +
+                           tail);
+        lblFiltro->setToolTip(QStringLiteral("WHERE ") + criterion);
+    }
+    if (shown != lblFiltro->isVisibleTo(FrmPlanilla)) {
+        lblFiltro->setVisible(shown);
+        cmdQuitarFiltro->setVisible(shown);
+        // The grid starts below the strip while it shows.
+        Procedure p(Handler::skip());
+        p.step([&] { DataGrid1->setTop(shown ? 1080 : 720); });
+        Form_Resize();
+    }
 }
 
 void FrmContactos::reload() {
@@ -601,6 +645,7 @@ void FrmContactos::closeEvent(QCloseEvent* event) {
 void FrmContactos::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
+    showFilter(); // its text fits the strip's new width
 }
 
 void FrmContactos::Form_Resize() {
@@ -623,6 +668,16 @@ void FrmContactos::Form_Resize() {
         Toolbar2->move(px(positive(tw(FrmPlanilla->width()) - tw(Toolbar2->width()) - 240)),
                        Toolbar2->y());
     });
+    // The filter strip over the grid, its button at the grid's right edge.
+    p.step([&] {
+        const QRect g = DataGrid1->geometry();
+        cmdQuitarFiltro->resize(std::max(cmdQuitarFiltro->sizeHint().width(), px(1155)),
+                                cmdQuitarFiltro->height());
+        cmdQuitarFiltro->move(g.right() + 1 - cmdQuitarFiltro->width(), cmdQuitarFiltro->y());
+        lblFiltro->setGeometry(g.left(), lblFiltro->y(),
+                               int(positive(cmdQuitarFiltro->x() - g.left() - px(90))),
+                               lblFiltro->height());
+    });
     // The load strip between the sort selector and the toolbar, its button by the toolbar.
     p.step([&] {
         cmdCarga->resize(std::max(cmdCarga->sizeHint().width(), px(735)), cmdCarga->height());
@@ -641,11 +696,16 @@ void FrmContactos::Combo1_Click(int index) {
     data1->FinishLoad();
     Procedure p(Handler::skip());
     p.step([&] { DataGrid1->Sort(index); });
+    // Back to the grid, so that the next arrow moves in it rather than choosing another sort.
+    if (DataGrid1->isVisible()) p.step([&] { DataGrid1->SetFocus(); });
 }
 
 void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
+    showFilter();
+    // The keys go back to the grid, whatever button brought it back.
+    DataGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmContactos::abrirFiltro() {
@@ -745,7 +805,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     }
     const std::optional<Prompt::SaveDialog> dialog = ExportNames::dialogFor(key);
     if (!dialog) return;
-    // The workbook comes from the recordset: a pending row is written first so it is in it.
+    // A pending row is written first, so that the file holds what the database holds.
     if (!resolvePendingRow(QStringLiteral("exportar"))) return;
     // Every failure goes on with the next step: a cancelled dialog, a writer that failed. A
     // writer's failure is told to the operator, and nothing is opened after it.
@@ -759,20 +819,37 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
         return OnFailure::Next;
     });
     QString name;
-    p.step([&] {
-        Prompt::SaveDialog d = *dialog;
-        d.fileName = dlgFileName_;
-        const std::optional<QString> chosen = prompts().saveFile(d);
-        if (!chosen)
-            raiseError(cancelledDialog, QStringLiteral("Se seleccionó Cancelar."),
-                       QStringLiteral("DlgCmd1"));
-        name = *chosen;
-    });
-    if (name.trimmed().isEmpty()) return;
-    p.step([&] { name = ExportNames::completeName(name, dialog->defaultExt); });
+    // The dialog asks before it replaces the name as typed; the name completed with its extension
+    // is asked about here, and keeping that file brings the dialog back.
+    for (QString proposed = dlgFileName_;;) {
+        name.clear();
+        p.step([&] {
+            Prompt::SaveDialog d = *dialog;
+            d.fileName = proposed;
+            const std::optional<QString> chosen = prompts().saveFile(d);
+            if (!chosen)
+                raiseError(cancelledDialog, QStringLiteral("Se seleccionó Cancelar."),
+                           QStringLiteral("DlgCmd1"));
+            name = *chosen;
+        });
+        if (name.trimmed().isEmpty()) return;
+        const QString chosen = name;
+        p.step([&] { name = ExportNames::completeName(name, dialog->defaultExt); });
+        if (name == chosen || (dialog->flags & 0x2) == 0 || !QFileInfo::exists(name)) break;
+        const int answer = prompts().message(
+            QStringLiteral("El archivo %1 ya existe.\n¿Desea reemplazarlo?")
+                .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath())),
+            QStringLiteral("Guardar como"), Prompt::Buttons::YesNo, Prompt::Icon::Exclamation,
+            Prompt::Default::Second);
+        if (answer == Prompt::Yes) break;
+        proposed = name;
+    }
     const bool existed = QFileInfo::exists(name);
-    // The export holds the whole table: the rows still to come are read first.
+    // The export holds the whole table: the rows still to come are read first, unless the
+    // operator stops that.
     data1->FinishLoad();
+    const bool partial = loadStopped_;
+    long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
     p.step([&] {
         const ExportNames::Progress progress = ExportNames::progressDialog(this);
@@ -784,18 +861,25 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NotWritten;
+            rows = result.rows;
             break;
         }
         case ExportNames::Writer::Excel: {
             // The writer replaces an old file only once the new one is complete, so the old one is
-            // not deleted first: a cancelled or failed export keeps it.
+            // not deleted first: a cancelled or failed export keeps it. The workbook holds what
+            // the grid shows, as the page does.
             ExcelExport::Options options;
             options.progress = progress;
+            options.saving = ExportNames::progressDialog(
+                this, QStringLiteral("Exportar"),
+                QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
+                std::chrono::milliseconds(300));
             const ExcelExport::Result result =
-                ExcelExport::write(name, data1->Recordset(), windowTitle(), options);
+                ExcelExport::write(name, DataGrid1->cells(), windowTitle(), options);
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NoRecords;
+            rows = result.records;
             const QString notice = ExcelExport::notice(result);
             if (!notice.isEmpty()) {
                 prompts().message(notice, QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
@@ -809,6 +893,15 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     });
     // Only a file written now is opened: an old file of the same name would pass for the export.
     if (outcome == ExportOutcome::Written) {
+        if (partial) {
+            prompts().message(
+                QStringLiteral("La lectura de la tabla se detuvo antes de terminar: el archivo "
+                               "tiene solo las %1 filas leídas, no la tabla entera.\n\nPara "
+                               "exportarla entera, pulse «Recargar» y vuelva a exportar.")
+                    .arg(QLocale().toString(rows)),
+                QStringLiteral("Exportación parcial"), Prompt::Buttons::Ok,
+                Prompt::Icon::Information);
+        }
         p.step([&] { ExportNames::AbrirArchivo(name, true); });
     } else if (const QString told = exportNotice(outcome, failure, name, existed);
                !told.isEmpty()) {

@@ -21,7 +21,11 @@
 
 RowWriter::RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditState& state)
     : grid_(grid), data1_(data1), db_(db), state_(state),
-      registro_(std::make_unique<ado::Recordset>()), elimina_(std::make_unique<ado::Recordset>()) {}
+      registro_(std::make_unique<ado::Recordset>()), elimina_(std::make_unique<ado::Recordset>()) {
+    // The record is found by its key; whether someone changed a field meanwhile is asked field by
+    // field, by stored value (writeExisting).
+    registro_->setUpdateCriteria(ado::adCriteriaKey);
+}
 
 RowWriter::~RowWriter() = default;
 
@@ -45,14 +49,51 @@ QString RowWriter::sentenciaRegistro(const QString& table, const QString& key) {
 QString RowWriter::storedText(int row, int column) const {
     const auto it =
         written_.find(std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column));
-    if (it != written_.end()) return it->second;
+    if (it != written_.end()) return it->second.text;
     const int source = grid_.cells().sourceRow(row - 1);
     if (source < 0 || !loaded_ || column >= loaded_->columnCount()) return {};
     return loaded_->text(source, column);
 }
 
-void RowWriter::remember(int row, int column, const QString& text) {
-    written_[std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column)] = text;
+namespace {
+
+// Two values read from the same field: dates by their day and time (however each was made),
+// numbers by number, the rest as they are.
+bool sameValue(const Variant& a, const Variant& b) {
+    using T = Variant::Type;
+    if (a.type() == T::Date && b.type() == T::Date) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x.date() == y.date() && x.time() == y.time();
+    }
+    const auto number = [](const Variant& v) {
+        return v.type() == T::Integer || v.type() == T::Double || v.type() == T::Currency;
+    };
+    if (number(a) && number(b) && a.type() != b.type()) return a.toDouble() == b.toDouble();
+    if (a.isEmpty() || b.isEmpty())
+        return (a.isEmpty() || a.isNull()) && (b.isEmpty() || b.isNull());
+    return a == b;
+}
+
+} // namespace
+
+bool RowWriter::storedUnchanged(int row, int column, const Variant& now) const {
+    const auto it =
+        written_.find(std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column));
+    if (it != written_.end()) {
+        return it->second.value ? sameValue(*it->second.value, now)
+                                : GridSource::displayText(now) == it->second.text;
+    }
+    const int source = grid_.cells().sourceRow(row - 1);
+    if (source >= 0 && loaded_ && column < loaded_->columnCount()) {
+        if (const std::optional<Variant> before = loaded_->storedValue(source, column))
+            return sameValue(*before, now);
+    }
+    return GridSource::displayText(now) == storedText(row, column);
+}
+
+void RowWriter::remember(int row, int column, const QString& text, std::optional<Variant> value) {
+    written_[std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column)] =
+        Stored{text, std::move(value)};
 }
 
 QStringList RowWriter::rowTexts(int row) const {
@@ -166,9 +207,10 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
         bool declined = false;
         const bool set = p.step([&] {
             ado::Field field = registro_->Fields(c);
-            const QString now = GridSource::displayText(field.Value());
+            const Variant stored = field.Value();
+            const QString now = GridSource::displayText(stored);
             const QString before = storedText(row, c);
-            if (fromSource && now != before && now != text) {
+            if (fromSource && !storedUnchanged(row, c, stored) && now != text) {
                 const int answer = prompts().message(
                     QStringLiteral(
                         "Otro usuario modificó el campo %1 de este registro desde que se leyó.\n"
@@ -193,9 +235,10 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
             // Nothing is written; the row shows what is stored now.
             if (registro_->editing()) registro_->CancelUpdate();
             for (int k = first; k < grid_.Cols() && k < registro_->FieldCount(); ++k) {
-                const QString stored = GridSource::displayText(registro_->Fields(k).Value());
+                const Variant value = registro_->Fields(k).Value();
+                const QString stored = GridSource::displayText(value);
                 grid_.setTextMatrix(row, k, stored);
-                remember(row, k, stored);
+                remember(row, k, stored, value);
             }
             refused.clear();
             return Outcome::Written;
@@ -226,8 +269,10 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
         }
         written = alone;
     }
-    for (int c : written)
-        remember(row, c, GridSource::displayText(registro_->Fields(c).Value()));
+    for (int c : written) {
+        const Variant value = registro_->Fields(c).Value();
+        remember(row, c, GridSource::displayText(value), value);
+    }
     return refused.empty() ? Outcome::Written : Outcome::Failed;
 }
 
@@ -274,7 +319,10 @@ RowWriter::Outcome RowWriter::writeNew(int row, std::vector<int>& refused) {
         if (among(refused, c)) {
             remember(row, c, QString());
         } else {
-            after.step([&] { remember(row, c, GridSource::displayText(rs.Fields(c).Value())); });
+            after.step([&] {
+                const Variant value = rs.Fields(c).Value();
+                remember(row, c, GridSource::displayText(value), value);
+            });
         }
     }
     after.step([&] { grid_.Refresh(); });
@@ -357,30 +405,53 @@ void RowWriter::GrabaRegistro() {
 }
 
 void RowWriter::GrabaElimina() {
+    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    deleteRows(row, row);
+}
+
+void RowWriter::deleteRows(int first, int last) {
     QString what;
+    bool failed = false;
     Procedure p([&](const RuntimeError& e) {
         const int answer = ask(e, what);
         if (answer == Prompt::Retry) return OnFailure::Retry;
+        failed = true;
         if (answer == Prompt::Ignore) return OnFailure::Next;
         if (elimina_->State() == ado::adStateOpen && elimina_->editing()) elimina_->CancelUpdate();
         return OnFailure::Leave;
     });
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
-    const QString key = row > 0 && row < grid_.Rows() ? grid_.TextMatrix(row, 0) : QString();
     data1_.FinishLoad();
-    if (!key.trimmed().isEmpty()) {
+    // Where the operator goes back to: the row after the deleted ones, else the one before.
+    const int col = grid_.Col();
+    const int near = last + 1 < grid_.Rows() ? last + 1 : first - 1;
+    const QString nearKey =
+        near >= 1 && near < grid_.Rows() ? grid_.TextMatrix(near, 0) : QString();
+    int deleted = 0;
+    for (int row = std::min(last, grid_.Rows() - 1); row >= std::max(first, 1); --row) {
+        const QString key = grid_.TextMatrix(row, 0);
+        // A row without a key holds no record: the reload drops it.
+        if (key.trimmed().isEmpty()) continue;
         what = QStringLiteral("No se pudo eliminar el registro de id %1.").arg(key.trimmed());
         QString sql = sentenciaRegistro(state_.RecordSource, key);
         p.step([&] {
             db_.AbrirRecordset(sql, *elimina_, {}, ado::adOpenDynamic, ado::adLockOptimistic, -1,
                                true);
         });
-        // A failed open was reported there: nothing is deleted and no second prompt follows.
-        if (elimina_->State() != ado::adStateOpen) return;
-        p.step([&] { elimina_->Delete(ado::adAffectCurrent); });
+        if (p.left()) return;
+        // A failed open was reported there: this record stays, and no second prompt follows.
+        if (elimina_->State() != ado::adStateOpen) {
+            failed = true;
+            continue;
+        }
+        const bool gone = p.step([&] { elimina_->Delete(ado::adAffectCurrent); });
+        if (p.left()) return;
+        if (!gone) continue;
         p.step([&] { grid_.RemoveItem(row); });
         if (p.left()) return;
+        ++deleted;
     }
+    // Nothing deleted after a failure (a database away): no reload to fail again.
+    if (failed && deleted == 0) return;
     what = QStringLiteral("No se pudo volver a leer la tabla después de eliminar el registro.");
     p.step([&] { data1_.Refresh(); });
     if (p.left()) return;
@@ -388,6 +459,25 @@ void RowWriter::GrabaElimina() {
     state_.gRegistroNuevo = false;
     state_.gFilaPendiente = 0;
     if (pendingChanged) pendingChanged(0);
+    goBackTo(nearKey, col);
+}
+
+void RowWriter::goBackTo(const QString& key, int col) {
+    if (key.trimmed().isEmpty()) return;
+    const auto find = [&] {
+        for (int r = 1; r < grid_.Rows(); ++r) {
+            if (grid_.TextMatrix(r, 0) == key) return r;
+        }
+        return 0;
+    };
+    int row = find();
+    // Beyond the first rows read: the rest are read first.
+    if (row == 0 && data1_.Loading() && data1_.FinishLoad()) row = find();
+    if (row == 0) return;
+    Procedure p(Handler::skip());
+    p.step([&] { grid_.setRow(row); });
+    p.step([&] { grid_.setCol(std::clamp(col, 0, grid_.Cols() - 1)); });
+    p.step([&] { grid_.scrollTo(grid_.model()->index(row - 1, grid_.Col())); });
 }
 
 std::optional<PendingRow> RowWriter::pendingRow(int editColumn, const QString& editText) const {

@@ -38,7 +38,13 @@ public:
     void setLoadedSource(std::shared_ptr<const GridSource> source);
 
     void GrabaRegistro();
+    // Deletes the record of the pending row and reloads the grid.
     void GrabaElimina();
+    // Deletes the records of the grid rows `first` to `last` one by one, each as GrabaElimina
+    // does (a failure asked about for that record: "Omitir" goes on with the next), then reloads
+    // the grid once. The current cell goes back near where it was: to the row that followed the
+    // deleted ones.
+    void deleteRows(int first, int last);
     // Drops the pending row's unsaved texts at the operator's request: an existing row shows
     // its stored texts again, a begun record is removed.
     void Descartar();
@@ -81,12 +87,19 @@ private:
     Outcome writeExisting(int row, std::vector<int>& refused, std::vector<int>& changed);
     Outcome writeNew(int row, std::vector<int>& refused);
     void dropNew(int row);
+    // Makes the row of `key` current again, in column `col`, once the grid was reloaded.
+    void goBackTo(const QString& key, int col);
     void settle();
     void fail(int row, std::vector<int> refused, int firstChanged);
     void forgetFailure();
     QStringList rowTexts(int row) const;
     QString storedText(int row, int column) const;
-    void remember(int row, int column, const QString& text);
+    // True when `now`, what the database holds, is what the cell held when it was loaded or
+    // last written: compared by value where the value is known, so a number's display never
+    // makes a change of someone else's out of nothing.
+    bool storedUnchanged(int row, int column, const Variant& now) const;
+    void remember(int row, int column, const QString& text,
+                  std::optional<Variant> value = std::nullopt);
 
     FlexGrid& grid_;
     DataControl& data1_;
@@ -95,8 +108,13 @@ private:
     std::unique_ptr<ado::Recordset> registro_;
     std::unique_ptr<ado::Recordset> elimina_;
     std::shared_ptr<const GridSource> loaded_;
-    // Texts known to be stored since the load (our own writes), by grid row id and column.
-    std::unordered_map<std::uint64_t, QString> written_;
+    // What is known to be stored since the load (our own writes, a kept row's texts), by grid
+    // row id and column: the text shown, and the value where it is known.
+    struct Stored {
+        QString text;
+        std::optional<Variant> value;
+    };
+    std::unordered_map<std::uint64_t, Stored> written_;
     // Grid rows (by id) that were blank and now hold a record written from the grid.
     std::unordered_set<std::uint32_t> newRecords_;
     // The last failed write of the pending row.

@@ -29,8 +29,10 @@ public:
     // names none).
     static QStringList primaryKeyNames(const OdbcConnection& connection, const QString& table,
                                        const QString& schema);
-    // Updates `row` with `values` where `changed` is set.
-    void update(long row, const std::vector<Variant>& values, const std::vector<bool>& changed);
+    // Updates `row` with `values` where `changed` is set; with `byKeyOnly` the row is located by
+    // its key alone.
+    void update(long row, const std::vector<Variant>& values, const std::vector<bool>& changed,
+                bool byKeyOnly = false);
     // The key the database gave a new record: its column and value (column -1 when none).
     struct GeneratedKey {
         long column = -1;
