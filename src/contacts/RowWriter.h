@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellRule.h"
+#include "FieldConflicts.h"
 #include "PendingRow.h"
 
 #include <QString>
@@ -26,8 +27,9 @@ struct EditState;
 // record by its key, only the cells the operator changed; a new record through data1's own
 // recordset), `GrabaElimina` deletes the record of the pending row and reloads the grid. Failures
 // go to the shared error prompt; a write that fails keeps the row pending, with its texts, and
-// its refused cells marked. A record begun in the grid that holds nothing is never written: it
-// is dropped when its row is left.
+// its refused cells marked. A field someone else changed since the row was read is asked about
+// on its own, and a record someone deleted is offered to be inserted again or dropped. A record
+// begun in the grid that holds nothing is never written: it is dropped when its row is left.
 class RowWriter {
 public:
     RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditState& state);
@@ -79,6 +81,10 @@ public:
     // a new row at the bottom. Returns the grid row, or 0 when the record is not in the grid.
     int restorePending(const PendingRow& kept);
 
+    // The buttons offered for a row whose record someone deleted: "Insertar de nuevo",
+    // "Descartar", "Cancelar".
+    static QStringList goneChoices();
+
     // Called whenever the pending row changes (0: none), so the window can mark it.
     std::function<void(int row)> pendingChanged;
 
@@ -86,6 +92,10 @@ private:
     enum class Outcome { Written, Failed };
     Outcome writeExisting(int row, std::vector<int>& refused, std::vector<int>& changed);
     Outcome writeNew(int row, std::vector<int>& refused);
+    FieldConflicts::Answer askConflict(int row, int column, const QString& field,
+                                       const QString& now, const std::vector<int>& changed,
+                                       const std::vector<int>& refused) const;
+    Outcome recordGone(int row, std::vector<int>& refused);
     void dropNew(int row);
     // Makes the row of `key` current again, in column `col`, once the grid was reloaded.
     void goBackTo(const QString& key, int col);
