@@ -343,8 +343,10 @@ void GridEditor::DataGrid1_LeaveCell() {
         grid_.keepCell();
         return;
     }
+    // The pending row is written as soon as a move leaves it, not at the next move: meanwhile
+    // other users would read the old values, and a conflict would have longer to arise.
     const int pending = int(std::nearbyint(state_.gFilaPendiente));
-    if (pending == 0 || pending == grid_.Row() || suspendWrites) return;
+    if (pending == 0 || pending == grid_.leaveRow() || suspendWrites) return;
     // A row whose write failed is tried again once the operator changed it; until then leaving
     // it asks nothing (close, reload and export still try it).
     if (writer_.failedUnchanged()) return;

@@ -22,13 +22,11 @@ TEST_F(GridEditing, ATypedCellIsWrittenWhenTheRowIsLeft) {
     click(2, 3); // same row: nothing written
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
               QStringLiteral("beto"));
-    click(5, 1); // the move to another row starts from row 2: nothing yet
-    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
-              QStringLiteral("beto"));
-    click(5, 2); // the next change of cell starts from row 5: row 2 is written
+    click(5, 1); // the first move to another row writes row 2
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
               QStringLiteral("Roberto"));
     EXPECT_EQ(w->state.gFilaPendiente, 0);
+    EXPECT_EQ(grid().Row(), 5);
     // Only the changed cell was written: the others keep their stored values exactly.
     EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 2")),
               QStringLiteral("-3"));
@@ -564,7 +562,6 @@ TEST_F(GridEditing, ABegunRecordThatHoldsNothingIsNeverWritten) {
     QTest::keyClick(&g, Qt::Key_Insert);
     ASSERT_EQ(g.Rows(), 15);
     click(8, 1);
-    click(8, 2);
     EXPECT_FALSE(w->state.gRegistroNuevo);
     EXPECT_EQ(g.Rows(), 14);
     EXPECT_EQ(g.TextMatrix(5, 1), QStringLiteral("Alberto"));
