@@ -633,6 +633,22 @@ void FrmContactos::keepPlacement(const WindowPlacement& placement) {
 }
 
 void FrmContactos::closeEvent(QCloseEvent* event) {
+    // A value its field refuses never holds the window open: the operator chooses between the
+    // cell's earlier value and going back to correct it.
+    if (const std::optional<QString> refusal = editor_->editRefusal()) {
+        const int answer = prompts().message(
+            *refusal + QStringLiteral("\n\n¿Desea dejar el valor anterior de la celda y cerrar "
+                                      "la ventana?\nSi responde No, vuelve a la celda para "
+                                      "corregirlo."),
+            QStringLiteral("Valor no válido"), Prompt::Buttons::YesNo, Prompt::Icon::Exclamation);
+        if (answer != Prompt::Yes) {
+            TxtEdit->setFocus(Qt::OtherFocusReason);
+            TxtEdit->selectAll();
+            event->ignore();
+            return;
+        }
+        editor_->dropEdit();
+    }
     if (!resolvePendingRow(QStringLiteral("cerrar la ventana"), GiveUp::Keep)) {
         event->ignore();
         return;

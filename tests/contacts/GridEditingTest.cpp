@@ -515,6 +515,45 @@ TEST_F(GridEditing, ValuesAreCheckedWhereTheyAreTyped) {
     EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
+TEST_F(GridEditing, ARefusedValueIsToldOncePerAttemptAndNeverHoldsTheWindowOpen) {
+    open();
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    type(3, 1, QStringLiteral("Carla nueva"));
+    // Each attempt to leave the refused value is told once, with the way out.
+    operatorAnswers.message(Prompt::Ok).message(Prompt::Ok).message(Prompt::Ok);
+    type(3, 5, QStringLiteral("abc"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Down);
+    click(6, 1);
+    const auto told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(told.size(), 3u);
+    for (const auto& box : told) {
+        EXPECT_EQ(box.title, QStringLiteral("Valor no válido"));
+        EXPECT_TRUE(box.text.endsWith(
+            QStringLiteral("como 1234,50, o pulse Esc para dejar el valor anterior.")))
+            << box.text.toStdString();
+    }
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_TRUE(w->TxtEdit->isVisible());
+    // Closing asks whether the earlier value stays: "No" goes back to the cell, "Sí" closes, and
+    // the row's other change is written.
+    operatorAnswers.message(Prompt::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->TxtEdit->text(), QStringLiteral("abc"));
+    operatorAnswers.message(Prompt::Yes);
+    EXPECT_TRUE(w->close());
+    const auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[3].buttons, Prompt::Buttons::YesNo);
+    EXPECT_TRUE(asked[3].text.contains(
+        QStringLiteral("¿Desea dejar el valor anterior de la celda y cerrar la ventana?")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre || '|' || ifnull(Saldo, 'nulo') FROM "
+                                    "MA_contactos WHERE id = 3")),
+              QStringLiteral("Carla nueva|nulo"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+}
+
 TEST_F(GridEditing, EmptiedCellsStoreNullWhereTheFieldTakesIt) {
     open();
     ScriptedPrompts operatorAnswers;
