@@ -33,6 +33,7 @@ RowWriter::~RowWriter() = default;
 void RowWriter::setLoadedSource(std::shared_ptr<const GridSource> source) {
     loaded_ = std::move(source);
     written_.clear();
+    readBefore_.clear();
     newRecords_.clear();
     failure_.reset();
 }
@@ -47,9 +48,12 @@ QString RowWriter::sentenciaRegistro(const QString& table, const QString& key) {
            literal;
 }
 
+std::uint64_t RowWriter::cellKey(int row, int column) const {
+    return std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column);
+}
+
 QString RowWriter::storedText(int row, int column) const {
-    const auto it =
-        written_.find(std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column));
+    const auto it = written_.find(cellKey(row, column));
     if (it != written_.end()) return it->second.text;
     const int source = grid_.cells().sourceRow(row - 1);
     if (source < 0 || !loaded_ || column >= loaded_->columnCount()) return {};
@@ -57,8 +61,7 @@ QString RowWriter::storedText(int row, int column) const {
 }
 
 bool RowWriter::storedUnchanged(int row, int column, const Variant& now) const {
-    const auto it =
-        written_.find(std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column));
+    const auto it = written_.find(cellKey(row, column));
     if (it != written_.end()) {
         return it->second.value ? FieldConflicts::sameValue(*it->second.value, now)
                                 : GridSource::displayText(now) == it->second.text;
@@ -72,8 +75,8 @@ bool RowWriter::storedUnchanged(int row, int column, const Variant& now) const {
 }
 
 void RowWriter::remember(int row, int column, const QString& text, std::optional<Variant> value) {
-    written_[std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column)] =
-        Stored{text, std::move(value)};
+    written_[cellKey(row, column)] = Stored{text, std::move(value)};
+    readBefore_.erase(cellKey(row, column));
 }
 
 QStringList RowWriter::rowTexts(int row) const {
@@ -204,7 +207,9 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
                 ado::Field field = registro_->Fields(c);
                 const Variant stored = field.Value();
                 const QString now = GridSource::displayText(stored);
-                if (known && !storedUnchanged(row, c, stored) && now != text) {
+                const bool meanwhile =
+                    !storedUnchanged(row, c, stored) || readBefore_.contains(cellKey(row, c));
+                if (known && meanwhile && now != text) {
                     std::optional<FieldConflicts::Answer> answer = conflicts.answered(c, stored);
                     if (!answer) {
                         asked = true;
@@ -297,8 +302,10 @@ FieldConflicts::Answer RowWriter::askConflict(int row, int column, const QString
     for (int c : changed) {
         if (c != column && !among(refused, c)) others << grid_.TextMatrix(0, c);
     }
+    const auto before = readBefore_.find(cellKey(row, column));
+    const QString read = before != readBefore_.end() ? before->second : storedText(row, column);
     const int answer = prompts().message(
-        FieldConflicts::question(field, grid_.TextMatrix(row, 0), storedText(row, column), now,
+        FieldConflicts::question(field, grid_.TextMatrix(row, 0), read, now,
                                  grid_.TextMatrix(row, column), others),
         QStringLiteral("Registro modificado"), Prompt::Buttons::YesNo, Prompt::Icon::Question);
     return answer == Prompt::Yes ? FieldConflicts::Answer::Replace : FieldConflicts::Answer::Keep;
@@ -419,6 +426,7 @@ void RowWriter::dropNew(int row) {
 // Nothing is pending any more: the row was written, dropped or put back.
 void RowWriter::settle() {
     forgetFailure();
+    readBefore_.clear();
     state_.gFilaPendiente = 0;
     if (pendingChanged) pendingChanged(0);
 }
@@ -564,9 +572,19 @@ std::optional<PendingRow> RowWriter::pendingRow(int editColumn, const QString& e
     return p;
 }
 
-int RowWriter::restorePending(const PendingRow& kept) {
-    // The columns by name: the table may have changed since.
+RowWriter::KeptRow RowWriter::examineKept(const PendingRow& kept) {
+    const auto refuse = [](const QString& why) {
+        raiseError(ErrorNumber::InvalidCall, why, QStringLiteral("Recuperación"));
+    };
+    if (kept.table.compare(state_.RecordSource, Qt::CaseInsensitive) != 0) {
+        refuse(QStringLiteral("guarda cambios de la tabla %1, y esta ventana edita %2")
+                   .arg(kept.table, state_.RecordSource));
+    }
+    KeptRow out;
+    out.row = kept;
+    // The file's columns by name: the table may have changed since.
     std::vector<int> at(std::size_t(kept.columns.size()), -1);
+    int keyColumn = -1;
     for (qsizetype i = 0; i < kept.columns.size(); ++i) {
         for (int c = 0; c < grid_.Cols(); ++c) {
             if (grid_.TextMatrix(0, c).compare(kept.columns[i], Qt::CaseInsensitive) == 0) {
@@ -574,26 +592,78 @@ int RowWriter::restorePending(const PendingRow& kept) {
                 break;
             }
         }
+        if (at[std::size_t(i)] == 0) keyColumn = int(i);
     }
-    int row = 0;
-    if (kept.newRecord) {
-        data1_.Recordset().AddNew();
-        grid_.setRows(grid_.Rows() + 1);
-        row = grid_.Rows() - 1;
-    } else {
-        for (int r = 1; r < grid_.Rows() && row == 0; ++r) {
-            if (grid_.TextMatrix(r, 0).trimmed() == kept.key) row = r;
+    if (!kept.newRecord) {
+        // The record written is the one the row was read from, found by its key in the database:
+        // a file whose key column says otherwise would write another record.
+        const QString key = kept.key.trimmed();
+        if (key.isEmpty() || keyColumn < 0 || kept.loaded[keyColumn].trimmed() != key ||
+            kept.typed[keyColumn].trimmed() != key) {
+            refuse(QStringLiteral("la clave del registro (%1) no coincide con la de su fila")
+                       .arg(key.isEmpty() ? QStringLiteral("vacía") : key));
         }
-        if (row == 0) return 0;
+        data1_.FinishLoad();
+        for (int r = 1; r < grid_.Rows() && out.gridRow == 0; ++r) {
+            if (grid_.TextMatrix(r, 0).trimmed() == key && grid_.cells().sourceRow(r - 1) >= 0)
+                out.gridRow = r;
+        }
+        ado::Recordset record;
+        QString sql = sentenciaRegistro(state_.RecordSource, grid_.TextMatrix(out.gridRow, 0));
+        if (out.gridRow == 0) sql = sentenciaRegistro(state_.RecordSource, key);
+        db_.AbrirRecordset(sql, record, {}, ado::adOpenStatic, ado::adLockReadOnly, -1, true);
+        if (record.State() != ado::adStateOpen) {
+            refuse(QStringLiteral("no se pudo leer el registro %1 de la base de datos").arg(key));
+        }
+        if (record.Eof()) {
+            out.gone = true;
+            out.gridRow = 0;
+        } else if (out.gridRow == 0) {
+            refuse(QStringLiteral("el registro %1 no está entre las filas que muestra la grilla")
+                       .arg(key));
+        }
+        for (qsizetype i = 0; i < kept.columns.size(); ++i) {
+            const int c = at[std::size_t(i)];
+            if (c < 0 || int(i) == keyColumn || kept.typed[i] == kept.loaded[i]) continue;
+            if (out.gone) {
+                out.changes.push_back({int(i), c, QString(), std::nullopt, false});
+                continue;
+            }
+            if (c >= record.FieldCount()) continue;
+            const Variant value = record.Fields(c).Value();
+            const QString now = GridSource::displayText(value);
+            if (now == kept.typed[i]) continue;
+            out.changes.push_back({int(i), c, now, value, now != kept.loaded[i]});
+        }
+        return out;
     }
     for (int i : kept.changedColumns()) {
         const int c = at[std::size_t(i)];
-        if (c < 0) continue;
-        grid_.setTextMatrix(row, c, kept.typed[i]);
-        if (!kept.newRecord) remember(row, c, kept.loaded[i]);
+        if (c >= 0) out.changes.push_back({i, c, QString(), std::nullopt, false});
+    }
+    return out;
+}
+
+int RowWriter::restorePending(const KeptRow& kept) {
+    int row = kept.gridRow;
+    if (kept.row.newRecord) {
+        data1_.Recordset().AddNew();
+        grid_.setRows(grid_.Rows() + 1);
+        row = grid_.Rows() - 1;
+    }
+    if (row <= 0 || row >= grid_.Rows()) return 0;
+    for (const KeptRow::Change& change : kept.changes) {
+        grid_.setTextMatrix(row, change.gridColumn, kept.row.typed[change.keptColumn]);
+        if (kept.row.newRecord) continue;
+        // What is stored stands for what the row was read with: a change made between this
+        // offer and the write is asked about. A field someone changed while the row was kept
+        // is asked about whatever the write finds.
+        remember(row, change.gridColumn, change.now, change.value);
+        if (change.changedMeanwhile)
+            readBefore_[cellKey(row, change.gridColumn)] = kept.row.loaded[change.keptColumn];
     }
     forgetFailure();
-    state_.gRegistroNuevo = kept.newRecord;
+    state_.gRegistroNuevo = kept.row.newRecord;
     state_.gFilaPendiente = row;
     if (pendingChanged) pendingChanged(row);
     return row;

@@ -3,6 +3,7 @@
 #include "CellRule.h"
 #include "FieldConflicts.h"
 #include "PendingRow.h"
+#include "shared/Variant.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,11 +76,34 @@ public:
     // The pending row as it stands, with `editText` in column `editColumn` when an edit is open
     // there; nothing when no row is pending or it holds no change.
     std::optional<PendingRow> pendingRow(int editColumn = -1, const QString& editText = {}) const;
-    // Makes a row kept from an earlier run the pending row again: the row of its record (found
-    // by its key) shows the typed texts, and the texts it was loaded with stand for what is
-    // stored, so that the write asks about a value someone changed meanwhile; a begun record gets
-    // a new row at the bottom. Returns the grid row, or 0 when the record is not in the grid.
-    int restorePending(const PendingRow& kept);
+    // A row kept by an earlier run, as it stands against this window and the database now.
+    struct KeptRow {
+        PendingRow row;    // as it was kept
+        bool gone = false; // its record is no longer in the database
+        int gridRow = 0;   // the grid row of its record (an existing record)
+        // The values to write: the kept column, its grid column, what the database holds now
+        // (an existing record), and whether someone changed it since the earlier run read it.
+        struct Change {
+            int keptColumn;
+            int gridColumn;
+            QString now;
+            std::optional<Variant> value;
+            bool changedMeanwhile;
+        };
+        std::vector<Change> changes;
+    };
+    // Checks a kept row against this window and the database: its table must be this window's,
+    // and its key column must hold its key, so that it never writes another record; an existing
+    // record is read again by its key, and only values that differ from what it holds now are
+    // changes. Raises RuntimeError with the reason, in Spanish, when the row is refused or its
+    // record could not be read.
+    KeptRow examineKept(const PendingRow& kept);
+    // Makes an examined kept row the pending row again: the grid row of its record shows the
+    // typed texts, and what the database held at the examination stands for what is stored, so
+    // that the write asks about a value changed since, and about each value someone changed
+    // while the row was kept; a begun record gets a new row at the bottom. Returns the grid row,
+    // or 0 when there is none.
+    int restorePending(const KeptRow& kept);
 
     // The buttons offered for a row whose record someone deleted: "Insertar de nuevo",
     // "Descartar", "Cancelar".
@@ -103,6 +127,8 @@ private:
     void fail(int row, std::vector<int> refused, int firstChanged);
     void forgetFailure();
     QStringList rowTexts(int row) const;
+    // The key of a cell in the maps below: the grid row's id and the column.
+    std::uint64_t cellKey(int row, int column) const;
     QString storedText(int row, int column) const;
     // True when `now`, what the database holds, is what the cell held when it was loaded or
     // last written: compared by value where the value is known, so a number's display never
@@ -125,6 +151,9 @@ private:
         std::optional<Variant> value;
     };
     std::unordered_map<std::uint64_t, Stored> written_;
+    // Fields of a kept row that someone else changed while it was kept, with the text the
+    // earlier run read: the write asks about each of them, whatever it finds.
+    std::unordered_map<std::uint64_t, QString> readBefore_;
     // Grid rows (by id) that were blank and now hold a record written from the grid.
     std::unordered_set<std::uint32_t> newRecords_;
     // The last failed write of the pending row.
