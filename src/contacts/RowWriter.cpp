@@ -332,15 +332,7 @@ RowWriter::Outcome RowWriter::recordGone(int row, std::vector<int>& refused) {
         return writeNew(row, refused);
     }
     if (answer == 1) {
-        Procedure p(Handler::skip());
-        p.step([&] {
-            if (grid_.Rows() > 2) {
-                grid_.RemoveItem(row);
-            } else {
-                for (int c = 0; c < grid_.Cols(); ++c)
-                    grid_.setTextMatrix(row, c, QString());
-            }
-        });
+        removeRow(row);
         return Outcome::Written;
     }
     return Outcome::Failed;
@@ -411,6 +403,14 @@ void RowWriter::dropNew(int row) {
     p.step([&] {
         if (rs.State() == ado::adStateOpen && rs.EditMode() == ado::adEditAdd) rs.CancelUpdate();
     });
+    removeRow(row);
+    state_.gRegistroNuevo = false;
+    settle();
+}
+
+// A row that holds no record any more goes from the grid; the grid's only data row is emptied.
+void RowWriter::removeRow(int row) {
+    Procedure p(Handler::skip());
     p.step([&] {
         if (grid_.Rows() > 2) {
             grid_.RemoveItem(row);
@@ -419,8 +419,6 @@ void RowWriter::dropNew(int row) {
                 grid_.setTextMatrix(row, c, QString());
         }
     });
-    state_.gRegistroNuevo = false;
-    settle();
 }
 
 // Nothing is pending any more: the row was written, dropped or put back.

@@ -121,6 +121,7 @@ private:
                                        const std::vector<int>& refused) const;
     Outcome recordGone(int row, std::vector<int>& refused);
     void dropNew(int row);
+    void removeRow(int row);
     // Makes the row of `key` current again, in column `col`, once the grid was reloaded.
     void goBackTo(const QString& key, int col);
     void settle();
