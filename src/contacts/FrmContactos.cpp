@@ -569,7 +569,8 @@ void FrmContactos::offerKeptRows() {
             row = writer_->examineKept(kept->row);
         } catch (const RuntimeError& e) {
             prompts().message(kept ? QStringLiteral("No se usa el archivo de recuperación\n%1\n"
-                                                    "porque %2. Queda como está.")
+                                                    "porque %2. El archivo queda como está: si "
+                                                    "no reconoce esos cambios, bórrelo.")
                                          .arg(shown, e.description())
                                    : e.description(),
                               QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,

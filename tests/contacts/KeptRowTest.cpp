@@ -110,10 +110,12 @@ TEST_F(KeptRows, AFileThatWouldWriteAnotherRecordIsRefusedAndWritesNothing) {
     restartWindow();
     const auto told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].text,
-              QStringLiteral("No se usa el archivo de recuperación\n%1\nporque la clave del "
-                             "registro (6) no coincide con la de su fila. Queda como está.")
-                  .arg(QDir::toNativeSeparators(redirect)));
+    EXPECT_EQ(
+        told[0].text,
+        QStringLiteral("No se usa el archivo de recuperación\n%1\nporque la clave del "
+                       "registro (6) no coincide con la de su fila. El archivo queda como está: "
+                       "si no reconoce esos cambios, bórrelo.")
+            .arg(QDir::toNativeSeparators(redirect)));
     EXPECT_EQ(keptFiles().size(), 1);
     QFile::remove(redirect);
 
