@@ -43,6 +43,23 @@ bool requiresTls(const QString& sslMode) {
     const QString mode = sslMode.trimmed().toLower();
     return mode == u"require" || mode == u"verify-ca" || mode == u"verify-full";
 }
+
+// The login dialog's platform entries, in the list's order.
+enum Platform { SqlServerEntry, OracleEntry, SQLiteEntry, PostgreSQLEntry };
+
+Platform platformOf(ado::Dialect dialect) {
+    switch (dialect) {
+    case ado::Dialect::Oracle:
+        return OracleEntry;
+    case ado::Dialect::SQLite:
+        return SQLiteEntry;
+    case ado::Dialect::PostgreSQL:
+        return PostgreSQLEntry;
+    case ado::Dialect::SqlServer:
+        break;
+    }
+    return SqlServerEntry;
+}
 } // namespace
 
 // Shows the login dialog filled with the connection data and takes the answer back. Returns
@@ -53,7 +70,10 @@ bool DB_Dll::askConnectionData() {
     form.TxtServidor->setText(gServidor);
     form.TxtUserId->setText(gUsuario);
     form.TxtUserPassword->setText(gUserPassWord);
-    form.CboPlataformaDB->setCurrentIndex(0);
+    // The platform of the string last tried: after a failed attempt the operator corrects what
+    // failed, not the platform as well.
+    form.CboPlataformaDB->setCurrentIndex(
+        platformOf(ado::ProviderSettings::dialectOf(gConnString)));
     form.ChkCifrado->setChecked(requiresTls(sslMode));
     prompts().execDialog(form);
     if (form.Aceptar) {
@@ -63,17 +83,22 @@ bool DB_Dll::askConnectionData() {
         gUsuario = form.TxtUserId->text();
         gUserPassWord = form.TxtUserPassword->text();
         switch (form.CboPlataformaDB->currentIndex()) {
-        case 1:
+        case OracleEntry:
             gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
             break;
-        case 2:
+        case SQLiteEntry:
             gProveedor = QStringLiteral("SQLite");
             break;
-        case 3:
+        case PostgreSQLEntry:
             gProveedor = QStringLiteral("PostgreSQL");
             break;
         default:
-            break; // "SQL Server" keeps the provider as it was
+            // "SQL Server" keeps a SQL Server provider as it was (the suite may name another
+            // than SQLOLEDB); after another platform it is SQL Server's again.
+            if (ado::ProviderSettings::dialectOf(QStringLiteral("Provider=") + gProveedor) !=
+                ado::Dialect::SqlServer)
+                gProveedor = pSQLOLEDB();
+            break;
         }
         // The box asks for TLS; a stricter mode given before (verify-full) is kept.
         if (form.ChkCifrado->isChecked() != requiresTls(sslMode))
