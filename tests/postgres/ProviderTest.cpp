@@ -183,6 +183,15 @@ TEST_F(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
         << refused.description().toStdString();
 }
 
+TEST_F(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
+    // Seen from another session, as an administrator looks at the server's sessions.
+    const qint64 session = first(QStringLiteral("SELECT pg_backend_pid()")).toInt64();
+    EXPECT_EQ(postgres().psql(demo, QStringLiteral("SELECT application_name FROM pg_stat_activity "
+                                                   "WHERE pid = %1")
+                                        .arg(session)),
+              QStringLiteral("contactos"));
+}
+
 TEST_F(PostgresProvider, ANewRecordGetsTheKeyOfItsOwnInsert) {
     ado::Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM altas"), cnn, ado::adOpenStatic, ado::adLockOptimistic);
