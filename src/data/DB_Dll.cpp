@@ -117,9 +117,12 @@ bool DB_Dll::retryAfterFailure(const RuntimeError& error) {
     ado::Errors& errors = gCnn().Errors();
     if (errors.Count() > 0) {
         const ado::ProviderError& e = errors.Item(0);
+        // The raised error says what happened in the operator's words before the driver's.
+        const QString description =
+            error.number() == e.Number ? error.description() : e.Description;
         const QString text = QStringLiteral(" Estado de Sql: ") + e.SQLState + u'\r' +
                              QStringLiteral("Numero de Error: ") + QString::number(e.Number) +
-                             u'\r' + QStringLiteral("Descripcion: ") + e.Description + u'\r' +
+                             u'\r' + QStringLiteral("Descripcion: ") + description + u'\r' +
                              QStringLiteral("Codigo Nativo: ") + QString::number(e.NativeError) +
                              u'\r' + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
         const int answer =

@@ -58,7 +58,10 @@ TEST(ConnectionObject, AFailedOpenOffersARetryWithTheProviderError) {
     const QString text = boxes[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral(" Estado de Sql: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\rNumero de Error: ")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\rDescripcion: ")));
+    // What happened, in Spanish, before the driver's own words.
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\rDescripcion: No se pudo conectar con la base de datos.\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\rCodigo Nativo: ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r - Desea Intentarlo Nuevamente??? ")));
     // The SQLSTATE is the driver's own, not an empty placeholder.

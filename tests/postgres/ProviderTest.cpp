@@ -181,6 +181,13 @@ TEST_F(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
     }
     EXPECT_TRUE(refused.description().contains(QStringLiteral("password authentication failed")))
         << refused.description().toStdString();
+    // The driver's words come after a Spanish line that says what happened.
+    EXPECT_TRUE(refused.description().startsWith(
+        QStringLiteral("No se pudo conectar con la base de datos.\n")));
+    EXPECT_TRUE(missing.description().startsWith(
+        QStringLiteral("La base de datos no tiene una tabla o vista que nombra la sentencia.\n")))
+        << missing.description().toStdString();
+    EXPECT_TRUE(missing.description().contains(QStringLiteral("no_existe")));
 }
 
 TEST_F(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
