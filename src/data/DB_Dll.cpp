@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPromise>
+#include <thread>
 
 DB_Dll::DB_Dll() = default;
 DB_Dll::~DB_Dll() = default;
@@ -144,6 +146,59 @@ bool DB_Dll::retryAfterFailure(const RuntimeError& error) {
     return true;
 }
 
+namespace {
+
+// A connection being made on a thread of its own, and how it went. Shared by the thread and the
+// caller, so that a connection the operator stopped waiting for still has an owner.
+struct ConnectionAttempt {
+    std::unique_ptr<ado::Connection> connection = std::make_unique<ado::Connection>();
+    std::optional<RuntimeError> failure;
+};
+
+} // namespace
+
+bool DB_Dll::openSharedConnection(long lCursor) {
+    // An open connection refuses a second Open, as it always did.
+    if (gCnn().State() == ado::adStateOpen) {
+        gCnn().Open(gConnString, QString(), QString(), -1);
+        return true;
+    }
+    auto attempt = std::make_shared<ConnectionAttempt>();
+    attempt->connection->setCursorLocation(lCursor);
+    attempt->connection->setCommandTimeout(gCnn().CommandTimeout());
+    attempt->connection->setDefaultDatabase(gCnn().DefaultDatabase());
+    // Off the window's thread, so that the operator can give up a server that takes the
+    // connection and never answers; the driver's login time-out still ends the attempt.
+    QPromise<void> promise;
+    const QFuture<void> done = promise.future();
+    promise.start();
+    std::thread([attempt, text = gConnString, promise = std::move(promise)]() mutable {
+        try {
+            attempt->connection->Open(text, QString(), QString(), -1);
+        } catch (const RuntimeError& e) {
+            attempt->failure = e;
+        } catch (const std::exception& e) {
+            attempt->failure =
+                RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("interno"));
+        }
+        promise.finish();
+    }).detach();
+    const QString where =
+        gServidor.trimmed().isEmpty()
+            ? QStringLiteral("la base de datos %1").arg(gDbName)
+            : QStringLiteral("la base de datos %1 en el servidor %2").arg(gDbName, gServidor);
+    if (!prompts().waitFor(
+            QStringLiteral("Conectando…"),
+            QStringLiteral("Conectando con %1…\n\nEl servidor tarda en responder. Si no quiere "
+                           "esperar más, pulse Cancelar: el programa no se conecta.")
+                .arg(where),
+            done))
+        return false;
+    cnn_ = std::move(attempt->connection);
+    if (attempt->failure) throw *attempt->failure;
+    return true;
+}
+
 void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString,
                              bool ValidaAdmin) {
     Procedure p([this](const RuntimeError& e) {
@@ -160,11 +215,11 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         if (!askConnectionData()) return;
         buildConnString();
     }
-    p.step([&] {
-        gCnn().setCursorLocation(lCursor);
-        gCnn().Open(gConnString, QString(), QString(), -1);
-    });
-    if (p.left()) return;
+    bool cancelled = false;
+    p.step([&] { cancelled = !openSharedConnection(lCursor); });
+    // Giving up the wait is giving up the connection, as declining a retry is.
+    if (cancelled) gOpenFlag = false;
+    if (cancelled || p.left()) return;
     p.step([&] {
         if (!ValidaAdmin) {
             gEsAdmin = true;

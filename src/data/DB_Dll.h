@@ -155,6 +155,8 @@ private:
                        const ConexionActiva& ConexionActiva, long CursorType, long LockType,
                        long Options, bool ConvOracle, const ErrorPolicy& policy);
     ErrorPolicy tellingRefusalsOnce(const QString& label);
+    // Opens gCnn with gConnString, the wait shown to the operator; false when given up.
+    bool openSharedConnection(long lCursor);
     bool askConnectionData();
     void buildConnString();
     bool retryAfterFailure(const RuntimeError& error);

@@ -166,6 +166,30 @@ TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) 
     }
 }
 
+TEST(ConnectionObject, AServerThatNeverAnswersIsWaitedForUntilTheOperatorGivesUp) {
+    // The server takes the connection and says nothing: the driver would wait its whole login
+    // time-out. The operator sees the wait and gives it up, as declining a retry.
+    SilentListener server;
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.wait(Prompt::Cancel);
+    DB_Dll dll;
+    dll.gServidor = server.server();
+    dll.gDbName = QStringLiteral("ventas");
+    dll.OpenServerADODB(
+        false, 3,
+        ado::ProviderSettings::postgresConnectionString(server.server(), dll.gDbName,
+                                                        QStringLiteral("ana"), QStringLiteral("x")),
+        true);
+    EXPECT_FALSE(dll.gOpenFlag);
+    EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
+    ASSERT_EQ(operatorAnswers.records().size(), 1u); // no retry question, no administrator read
+    const ScriptedPrompts::Record& wait = operatorAnswers.records()[0];
+    EXPECT_EQ(wait.kind, ScriptedPrompts::Kind::Wait);
+    EXPECT_EQ(wait.title, QStringLiteral("Conectando…"));
+    EXPECT_TRUE(wait.text.contains(QStringLiteral("ventas en el servidor ") + server.server()))
+        << wait.text.toStdString();
+}
+
 TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {
     {
         ScriptedPrompts operatorAnswers;
