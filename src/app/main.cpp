@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
 
     try {
         FrmContactos window;
+        // Prompts are centred on the window, also while the operator is in another program.
+        operatorPrompts.setWindow(&window);
         window.Form_Load();
         // Where the operator left it; the first time, at its designed size.
         window.keepPlacement(WindowPlacement(ProgramFolders::ofThisProgram().operatorFolder() +

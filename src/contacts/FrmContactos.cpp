@@ -14,6 +14,7 @@
 #include "RowWriter.h"
 #include "TextFit.h"
 #include "data/DB_Dll.h"
+#include "data/RefusedRead.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 #include "shared/Teclado.h"
@@ -291,7 +292,11 @@ void FrmContactos::Form_Load() {
         data1->setConnectionString(connectionString);
         data1->setRecordSource(QStringLiteral("MA_contactos"));
         data1->setCommandType(2);
-        data1->Refresh();
+        try {
+            data1->Refresh();
+        } catch (const RuntimeError& e) {
+            throw refusedRead(e, QStringLiteral("MA_contactos"));
+        }
     });
     p.step([&] {
         ado::Recordset& rs = data1->Recordset();

@@ -2,10 +2,12 @@
 
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
+#include "shared/Procedure.h"
 #include "shared/Util.h"
 #include "shared/Variant.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -113,6 +115,10 @@ public:
     void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
                         const ConexionActiva& ConexionActiva = {}, long CursorType = 0,
                         long LockType = 1, long Options = -1, bool ConvOracle = true);
+    // AbrirRecordset whose failures travel to the caller instead of being asked about: for a
+    // caller whose own handler tells the failure once, in its own words.
+    void openRecordsetOrRaise(QString& SentenciaSQL, ado::Recordset& Lrcs, long CursorType = 0,
+                              long LockType = 1, long Options = -1, bool ConvOracle = true);
     // The statement in the Oracle dialect on an Oracle connection, else in upper case outside its
     // quoted texts and names (see OracleDialect.h).
     QString ORACLE_Dicc(const QString& Valor);
@@ -145,6 +151,12 @@ public:
     const Util& util() const { return util_; }
 
 private:
+    void openRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
+                       const ConexionActiva& ConexionActiva, long CursorType, long LockType,
+                       long Options, bool ConvOracle, const ErrorPolicy& policy);
+    ErrorPolicy tellingRefusalsOnce(const QString& label);
+    // Opens gCnn with gConnString, the wait shown to the operator; false when given up.
+    bool openSharedConnection(long lCursor);
     bool askConnectionData();
     void buildConnString();
     bool retryAfterFailure(const RuntimeError& error);
@@ -152,4 +164,6 @@ private:
 
     std::unique_ptr<ado::Connection> cnn_;
     Util util_;
+    // What the operator decided about each refusal of the server (by its text) in this run.
+    std::map<QString, OnFailure> refusalsAnswered_;
 };

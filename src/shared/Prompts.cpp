@@ -33,6 +33,11 @@ Prompts* current = nullptr;
 
 } // namespace
 
+bool Prompts::waitFor(const QString&, const QString&, const QFuture<void>& work) {
+    QFuture<void>(work).waitForFinished();
+    return true;
+}
+
 Prompts& prompts() { return current ? *current : noPrompts; }
 
 Prompts* installPrompts(Prompts* p) {

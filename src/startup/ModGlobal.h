@@ -68,6 +68,9 @@ struct RunValues {
     QString gRutaDocTareas;
     QString gUNegocio;
     Configuracion settings;
+    // Why the configuration table could not be read, once the operator was told: its keys then
+    // read as missing for the rest of the run.
+    QString configuracionIlegible;
 };
 RunValues& run();
 
@@ -98,7 +101,8 @@ void Inicializar(bool UsarIni, const QString& Parametros, QString& ConnString);
 // The host part of a server name: "tcp/SRV01:1433" gives "SRV01".
 QString ExtraerServidor(const QString& servidor);
 
-// The value of a configuration key (" " when missing); ValorAux receives the auxiliary value.
+// The value of a configuration key (" " when missing); ValorAux receives the auxiliary value. A
+// table that cannot be read is told once (ReportError "Cfg"); its keys then read as missing.
 QString LeerConfiguracion(const QString& Clave, QString& ValorAux);
 // Loads the installation's settings, the documents path and the user's business unit.
 void CargarConfiguracion(const QString& CarpetaAplicacion);

@@ -1,7 +1,9 @@
 // The connection object against real drivers: SQLite files and FreeTDS on a closed loopback port.
 #include "data/DB_Dll.h"
+#include "data/ado/ProviderSettings.h"
 #include "data/frmAcceso.h"
 #include "support/ScriptedPrompts.h"
+#include "support/SilentListener.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -56,7 +58,10 @@ TEST(ConnectionObject, AFailedOpenOffersARetryWithTheProviderError) {
     const QString text = boxes[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral(" Estado de Sql: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\rNumero de Error: ")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\rDescripcion: ")));
+    // What happened, in Spanish, before the driver's own words.
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\rDescripcion: No se pudo conectar con la base de datos.\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\rCodigo Nativo: ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r - Desea Intentarlo Nuevamente??? ")));
     // The SQLSTATE is the driver's own, not an empty placeholder.
@@ -83,6 +88,106 @@ TEST(ConnectionObject, RetryShowsTheLoginDialogAndConnectsWithItsAnswers) {
     EXPECT_EQ(dll.gProveedor, QStringLiteral("SQLite"));
     EXPECT_EQ(dll.gCnn().State(), ado::adStateOpen);
     EXPECT_TRUE(dll.gEsAdmin); // admin holds 1 in ta_usuarios
+}
+
+TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) {
+    const auto platformOffered = [](ScriptedPrompts& answers, QString& platform) {
+        answers.message(Prompt::Yes).dialog([&platform](QDialog& d) {
+            platform = dynamic_cast<frmAcceso&>(d).CboPlataformaDB->currentText();
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+    };
+    {
+        // A ready PostgreSQL string that asks for TLS, to a server that is not there: the dialog
+        // offers PostgreSQL, the server with its port and the TLS box, and accepting it tries
+        // the same server again.
+        DB_Dll dll;
+        dll.gServidor = QStringLiteral("127.0.0.1:%1").arg(SilentListener::closedPort());
+        dll.gDbName = QStringLiteral("ventas");
+        dll.gUsuario = QStringLiteral("ana");
+        dll.sslMode = QStringLiteral("require");
+        const QString tried = ado::ProviderSettings::postgresConnectionString(
+            dll.gServidor, dll.gDbName, dll.gUsuario, QStringLiteral("x"), dll.sslMode);
+        ScriptedPrompts operatorAnswers;
+        operatorAnswers.message(Prompt::Yes)
+            .dialog([&](QDialog& d) {
+                auto& form = dynamic_cast<frmAcceso&>(d);
+                EXPECT_EQ(form.CboPlataformaDB->currentText(), QStringLiteral("PostgreSQL"));
+                EXPECT_EQ(form.TxtServidor->text(), dll.gServidor);
+                EXPECT_TRUE(form.ChkCifrado->isEnabled());
+                EXPECT_TRUE(form.ChkCifrado->isChecked());
+                form.TxtUserPassword->setText(QStringLiteral("x"));
+                QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
+            })
+            .message(Prompt::No);
+        dll.OpenServerADODB(false, 3, tried, false);
+        EXPECT_FALSE(dll.gOpenFlag);
+        EXPECT_EQ(dll.gProveedor, QStringLiteral("PostgreSQL"));
+        EXPECT_EQ(dll.gConnString, tried);
+    }
+    {
+        // A ready Oracle string (the driver is not installed here): ORACLE is offered.
+        ScriptedPrompts operatorAnswers;
+        QString platform;
+        platformOffered(operatorAnswers, platform);
+        DB_Dll dll;
+        dll.OpenServerADODB(false, 3,
+                            QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User "
+                                           "Id=scott;Password=x;"),
+                            false);
+        EXPECT_EQ(platform, QStringLiteral("ORACLE"));
+        EXPECT_FALSE(dll.gOpenFlag);
+    }
+    {
+        // A missing SQLite file: SQLite is offered; choosing SQL Server instead makes the next
+        // attempt a SQL Server one, not another SQLite one.
+        ScriptedPrompts operatorAnswers;
+        QString platform;
+        operatorAnswers.message(Prompt::Yes)
+            .dialog([&platform](QDialog& d) {
+                auto& form = dynamic_cast<frmAcceso&>(d);
+                platform = form.CboPlataformaDB->currentText();
+                form.CboPlataformaDB->setCurrentIndex(0);
+                form.TxtServidor->setText(
+                    QStringLiteral("127.0.0.1:%1").arg(SilentListener::closedPort()));
+                QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
+            })
+            .message(Prompt::No);
+        DB_Dll dll;
+        dll.gProveedor = QStringLiteral("SQLite");
+        dll.gDbName = QStringLiteral("/no/existe.db");
+        dll.OpenServerADODB(false, 3, QString(), false);
+        EXPECT_EQ(platform, QStringLiteral("SQLite"));
+        EXPECT_EQ(dll.gProveedor, QStringLiteral("SQLOLEDB"));
+        EXPECT_TRUE(
+            dll.gConnString.startsWith(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1:")))
+            << dll.gConnString.toStdString();
+        EXPECT_FALSE(dll.gOpenFlag);
+    }
+}
+
+TEST(ConnectionObject, AServerThatNeverAnswersIsWaitedForUntilTheOperatorGivesUp) {
+    // The server takes the connection and says nothing: the driver would wait its whole login
+    // time-out. The operator sees the wait and gives it up, as declining a retry.
+    SilentListener server;
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.wait(Prompt::Cancel);
+    DB_Dll dll;
+    dll.gServidor = server.server();
+    dll.gDbName = QStringLiteral("ventas");
+    dll.OpenServerADODB(
+        false, 3,
+        ado::ProviderSettings::postgresConnectionString(server.server(), dll.gDbName,
+                                                        QStringLiteral("ana"), QStringLiteral("x")),
+        true);
+    EXPECT_FALSE(dll.gOpenFlag);
+    EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
+    ASSERT_EQ(operatorAnswers.records().size(), 1u); // no retry question, no administrator read
+    const ScriptedPrompts::Record& wait = operatorAnswers.records()[0];
+    EXPECT_EQ(wait.kind, ScriptedPrompts::Kind::Wait);
+    EXPECT_EQ(wait.title, QStringLiteral("Conectando…"));
+    EXPECT_TRUE(wait.text.contains(QStringLiteral("ventas en el servidor ") + server.server()))
+        << wait.text.toStdString();
 }
 
 TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {

@@ -170,11 +170,20 @@ void OperatorScenario::start(const QString& schema) {
 }
 
 void OperatorScenario::launch(const QString& parameters, bool toGrid) {
+    launchOnly(parameters);
+    if (HasFatalFailure()) return;
+    awaitMainWindow(toGrid);
+}
+
+void OperatorScenario::launchOnly(const QString& parameters) {
     parameters_ = parameters;
     program_.setEnvironment(environment());
     program_.setWorkingDirectory(work_->path());
     program_.start(QStringLiteral(CONTACTOS_PROGRAM), {parameters});
     ASSERT_TRUE(program_.waitForStarted(5000)) << "cannot start " << CONTACTOS_PROGRAM;
+}
+
+void OperatorScenario::awaitMainWindow(bool toGrid) {
     mainWindow_ = waitWindow(u"^CONTACTOS$"_s, 20s);
     ASSERT_FALSE(mainWindow_.isEmpty())
         << "the window did not show: " << program_.readAllStandardError().toStdString();

@@ -1,7 +1,9 @@
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +15,8 @@ const char* kindName(ScriptedPrompts::Kind k) {
     case ScriptedPrompts::Kind::Save: return "save dialog";
     case ScriptedPrompts::Kind::ReportError: return "ReportError";
     case ScriptedPrompts::Kind::Dialog: return "modal window";
+    case ScriptedPrompts::Kind::Wait:
+        return "wait window";
     }
     return "?";
 }
@@ -48,6 +52,11 @@ ScriptedPrompts& ScriptedPrompts::reportError(int answer, std::function<void()> 
 }
 ScriptedPrompts& ScriptedPrompts::dialog(std::function<void(QDialog&)> operate) {
     script_.push_back({Kind::Dialog, 0, {}, {}, std::move(operate), {}});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::wait(int reply) {
+    script_.push_back({Kind::Wait, reply, {}, {}, {}, {}});
     return *this;
 }
 
@@ -128,4 +137,24 @@ int ScriptedPrompts::execDialog(QDialog& dialog) {
     QApplication::processEvents();
     dialog.hide();
     return dialog.result();
+}
+
+bool ScriptedPrompts::waitFor(const QString& title, const QString& text,
+                              const QFuture<void>& work) {
+    QFuture<void> waited = work;
+    // As the operator's window: nothing shows for work done within a second.
+    const QDeadlineTimer shown(1000);
+    while (!waited.isFinished() && !shown.hasExpired())
+        QThread::msleep(10);
+    if (waited.isFinished()) return true;
+    if (script_.empty() || script_.front().kind != Kind::Wait) {
+        waited.waitForFinished();
+        return true;
+    }
+    records_.push_back({Kind::Wait, text, title, Prompt::Buttons::Ok, Prompt::Icon::None, 0});
+    const int reply = script_.front().reply;
+    script_.pop_front();
+    if (reply == Prompt::Cancel) return false;
+    waited.waitForFinished();
+    return true;
 }

@@ -15,7 +15,7 @@
 // its lifetime.
 class ScriptedPrompts final : public Prompts {
 public:
-    enum class Kind { Message, Choice, Input, Save, ReportError, Dialog };
+    enum class Kind { Message, Choice, Input, Save, ReportError, Dialog, Wait };
 
     struct Record {
         Kind kind;
@@ -49,6 +49,11 @@ public:
     // widgets; its result is the dialog's result when it was hidden, else operate's return.
     ScriptedPrompts& dialog(std::function<void(QDialog&)> operate);
 
+    // The next wait window (work that is not done within a second) is answered: Prompt::Cancel
+    // gives up at once, Prompt::Ok waits to the end. Work done within the second shows no
+    // window and takes no answer; a wait that nothing was scripted for is waited out.
+    ScriptedPrompts& wait(int reply);
+
     const std::vector<Record>& records() const { return records_; }
     // The records of one kind.
     std::vector<Record> recordsOf(Kind kind) const;
@@ -63,6 +68,7 @@ public:
     std::optional<QString> saveFile(const Prompt::SaveDialog& dialog) override;
     int reportError(const RuntimeError& error, const QString& label) override;
     int execDialog(QDialog& dialog) override;
+    bool waitFor(const QString& title, const QString& text, const QFuture<void>& work) override;
 
 private:
     struct Step {

@@ -148,7 +148,9 @@ void Connection::Impl::relink() {
         fresh = connect();
     } catch (const RuntimeError& e) {
         odbc->linkLost = true;
-        throw RuntimeError(adErrInvalidConnection, LostLink::message(e.description()), e.source());
+        // The driver's own words say why the link could not be made again.
+        const QString detail = errors.Count() > 0 ? errors.Item(0).Description : e.description();
+        throw RuntimeError(adErrInvalidConnection, LostLink::message(detail), e.source());
     }
     odbc = std::move(fresh);
 }
