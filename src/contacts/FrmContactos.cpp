@@ -605,13 +605,12 @@ void FrmContactos::offerKeptRows() {
                 if (choice != 1) recovery_->release(files[i]);
                 continue;
             }
+            // A new record: the database gives it its key.
             PendingRow again = row.row;
             again.newRecord = true;
             again.key.clear();
-            for (qsizetype c = 0; c < again.columns.size(); ++c) {
-                if (DataGrid1->TextMatrix(0, 0).compare(again.columns[c], Qt::CaseInsensitive) ==
-                        0 &&
-                    state.gTieneId)
+            for (qsizetype c = 0; c < again.columns.size() && state.gTieneId; ++c) {
+                if (again.columns[c].compare(DataGrid1->TextMatrix(0, 0), Qt::CaseInsensitive) == 0)
                     again.typed[c].clear();
             }
             row = writer_->examineKept(again);
