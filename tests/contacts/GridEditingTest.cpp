@@ -415,6 +415,11 @@ TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
         QStringLiteral("No se pudo grabar la fila 2 en la base de datos.\n")))
         << errors[0].text.toStdString();
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("saldo negativo")));
+    // What each answer does, the red cell of "Omitir" included.
+    EXPECT_TRUE(errors[0].text.contains(
+        QStringLiteral("Omitir: graba los demás valores de la fila; la celda que queda marcada en "
+                       "rojo guarda el valor que no se grabó")))
+        << errors[0].text.toStdString();
     // An edit in another row tries the row first; the operator goes back to it.
     operatorAnswers.reportError(Prompt::Abort).message(Prompt::Yes);
     QTest::keyClicks(&g, QStringLiteral("x"));
