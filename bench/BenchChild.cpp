@@ -48,6 +48,11 @@ public:
         fail(u"message"_s, title + u": "_s + text);
         return Prompt::Cancel;
     }
+    int choice(const QString& text, const QString& title, const QStringList&, Prompt::Icon,
+               int escapeChoice) override {
+        fail(u"choice"_s, title + u": "_s + text);
+        return escapeChoice;
+    }
     QString input(const QString& prompt, const QString& title, const QString&) override {
         fail(u"input"_s, title + u": "_s + prompt);
         return {};

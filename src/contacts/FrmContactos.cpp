@@ -527,27 +527,33 @@ void FrmContactos::keepPendingRow() {
 
 namespace {
 
-// How a kept row is told to the operator: the record, and each changed value.
-QString keptRowText(const RecoveryFile::Kept& kept) {
-    const PendingRow& row = kept.row;
-    QString text = row.newRecord
-                       ? QStringLiteral("Quedó sin grabar un registro nuevo de %1").arg(row.table)
-                       : QStringLiteral("Quedaron sin grabar cambios del registro %1 de %2")
-                             .arg(row.key, row.table);
+// How a kept row is told to the operator: the record by its key, and every value to write, with
+// what the database holds now. Plain text: the values are the file's and the database's.
+QString keptRowText(const RecoveryFile::Kept& kept, const RowWriter::KeptRow& row) {
+    const PendingRow& p = row.row;
+    QString text = p.newRecord
+                       ? QStringLiteral("Quedó sin grabar un registro nuevo de %1").arg(p.table)
+                       : QStringLiteral("Quedaron sin grabar cambios del registro de id %1 de %2")
+                             .arg(p.key, p.table);
     if (kept.saved.isValid()) {
-        text += (row.newRecord ? QStringLiteral(" (guardado el %1)")
-                               : QStringLiteral(" (guardados el %1)"))
+        text += (p.newRecord ? QStringLiteral(" (guardado el %1)")
+                             : QStringLiteral(" (guardados el %1)"))
                     .arg(kept.saved.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     }
     text += QStringLiteral(":\n");
-    const QList<int> changed = row.changedColumns();
-    for (qsizetype i = 0; i < changed.size() && i < 12; ++i) {
-        const int c = changed[i];
-        text += row.newRecord ? QStringLiteral("\n  %1: «%2»").arg(row.columns[c], row.typed[c])
-                              : QStringLiteral("\n  %1: «%2» → «%3»")
-                                    .arg(row.columns[c], row.loaded[c], row.typed[c]);
+    for (const RowWriter::KeptRow::Change& change : row.changes) {
+        const QString& name = p.columns[change.keptColumn];
+        const QString& typed = p.typed[change.keptColumn];
+        if (p.newRecord || row.gone) {
+            text += QStringLiteral("\n  %1: «%2»").arg(name, typed);
+            continue;
+        }
+        text += QStringLiteral("\n  %1: «%2» → «%3»").arg(name, change.now, typed);
+        if (change.changedMeanwhile) {
+            text += QStringLiteral(" (otro usuario lo cambió; usted había leído «%1»)")
+                        .arg(p.loaded[change.keptColumn]);
+        }
     }
-    if (changed.size() > 12) text += QStringLiteral("\n  …");
     return text;
 }
 
@@ -556,57 +562,91 @@ QString keptRowText(const RecoveryFile::Kept& kept) {
 void FrmContactos::offerKeptRows() {
     if (keptRowsOffered_ || !recovery_) return;
     keptRowsOffered_ = true;
+    const QString title = QStringLiteral("Cambios sin grabar recuperados");
     const QStringList files = recovery_->keptFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString shown = QDir::toNativeSeparators(files[i]);
         std::optional<RecoveryFile::Kept> kept;
+        RowWriter::KeptRow row;
         try {
             kept = recovery_->take(files[i]);
+            if (!kept) continue; // another run, still open, holds it
+            row = writer_->examineKept(kept->row);
         } catch (const RuntimeError& e) {
-            prompts().message(e.description(), QStringLiteral("Aviso al operador"),
-                              Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
-            continue;
-        }
-        if (!kept) continue; // another run, still open, holds it
-        const int answer = prompts().message(
-            keptRowText(*kept) +
-                QStringLiteral("\n\n¿Desea grabarlos ahora? Si otro operador cambió alguno de "
-                               "esos valores mientras tanto, se le preguntará antes de "
-                               "reemplazarlo.\nSi responde No, quedan en el archivo\n%1\ny se "
-                               "ofrecerán de nuevo la próxima vez.")
-                    .arg(shown),
-            QStringLiteral("Cambios sin grabar recuperados"), Prompt::Buttons::YesNo,
-            Prompt::Icon::Question);
-        if (answer != Prompt::Yes || state.gFilaPendiente != 0) {
+            prompts().message(kept ? QStringLiteral("No se usa el archivo de recuperación\n%1\n"
+                                                    "porque %2. El archivo queda como está: si "
+                                                    "no reconoce esos cambios, bórrelo.")
+                                         .arg(shown, e.description())
+                                   : e.description(),
+                              QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
+                              Prompt::Icon::Exclamation);
             recovery_->release(files[i]);
             continue;
         }
-        int row = 0;
+        // Everything it holds is what the database holds already.
+        if (row.changes.empty()) {
+            recovery_->discard(files[i]);
+            continue;
+        }
+        if (row.gone) {
+            // The record someone deleted: the kept values as a new record, or not at all.
+            const int choice = prompts().choice(
+                keptRowText(*kept, row) +
+                    QStringLiteral("\n\nEl registro %1 ya no está en la base de datos: otro "
+                                   "operador lo eliminó.\n«Insertar de nuevo» graba estos "
+                                   "valores como un registro nuevo (la base de datos le da una "
+                                   "clave nueva).\n«Descartar» borra el archivo de recuperación; "
+                                   "sus valores no se graban.\n«Cancelar» los deja en el "
+                                   "archivo\n%2\npara la próxima vez.")
+                        .arg(row.row.key, shown),
+                title, RowWriter::goneChoices(), Prompt::Icon::Exclamation, 2);
+            if (choice == 1) recovery_->discard(files[i]);
+            if (choice != 0 || state.gFilaPendiente != 0) {
+                if (choice != 1) recovery_->release(files[i]);
+                continue;
+            }
+            // A new record: the database gives it its key.
+            PendingRow again = row.row;
+            again.newRecord = true;
+            again.key.clear();
+            for (qsizetype c = 0; c < again.columns.size() && state.gTieneId; ++c) {
+                if (again.columns[c].compare(DataGrid1->TextMatrix(0, 0), Qt::CaseInsensitive) == 0)
+                    again.typed[c].clear();
+            }
+            row = writer_->examineKept(again);
+        } else {
+            const int answer = prompts().message(
+                keptRowText(*kept, row) +
+                    QStringLiteral("\n\n¿Desea grabarlos ahora? Si otro usuario cambió alguno de "
+                                   "esos valores, se le preguntará por cada uno antes de "
+                                   "reemplazarlo.\nSi responde No, quedan en el archivo\n%1\ny "
+                                   "se ofrecerán de nuevo la próxima vez.")
+                        .arg(shown),
+                title, Prompt::Buttons::YesNo, Prompt::Icon::Question);
+            if (answer != Prompt::Yes || state.gFilaPendiente != 0) {
+                recovery_->release(files[i]);
+                continue;
+            }
+        }
+        int at = 0;
         try {
-            row = writer_->restorePending(kept->row);
+            at = writer_->restorePending(row);
         } catch (const RuntimeError& e) {
             prompts().message(e.description(), QStringLiteral("Aviso al operador"),
                               Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
         }
-        if (row == 0) {
-            if (!kept->row.newRecord) {
-                prompts().message(
-                    QStringLiteral("El registro %1 ya no está en %2: otro operador lo eliminó. "
-                                   "Sus cambios no se grabaron y quedan en el archivo\n%3")
-                        .arg(kept->row.key, kept->row.table, shown),
-                    QStringLiteral("Cambios sin grabar recuperados"), Prompt::Buttons::Ok,
-                    Prompt::Icon::Exclamation);
-            }
+        if (at == 0) {
             recovery_->release(files[i]);
             continue;
         }
         // The row is this run's pending row now, kept in this run's own file; the earlier file
-        // goes once this one holds the row, or once the row is written.
+        // goes once this one holds the row, or once the row is written. A field the operator
+        // leaves to the other user is no change of the row any more: it is dropped from both.
         const bool takenOver = recovery_->holdsRow();
         if (takenOver) recovery_->discard(files[i]);
         Procedure p(Handler::skip());
-        p.step([&] { DataGrid1->setRow(row); });
-        p.step([&] { DataGrid1->scrollTo(DataGrid1->model()->index(row - 1, 0)); });
+        p.step([&] { DataGrid1->setRow(at); });
+        p.step([&] { DataGrid1->scrollTo(DataGrid1->model()->index(at - 1, 0)); });
         writer_->GrabaRegistro();
         if (!takenOver) {
             if (state.gFilaPendiente == 0) {
@@ -638,6 +678,22 @@ void FrmContactos::keepPlacement(const WindowPlacement& placement) {
 }
 
 void FrmContactos::closeEvent(QCloseEvent* event) {
+    // A value its field refuses never holds the window open: the operator chooses between the
+    // cell's earlier value and going back to correct it.
+    if (const std::optional<QString> refusal = editor_->editRefusal()) {
+        const int answer = prompts().message(
+            *refusal + QStringLiteral("\n\n¿Desea dejar el valor anterior de la celda y cerrar "
+                                      "la ventana?\nSi responde No, vuelve a la celda para "
+                                      "corregirlo."),
+            QStringLiteral("Valor no válido"), Prompt::Buttons::YesNo, Prompt::Icon::Exclamation);
+        if (answer != Prompt::Yes) {
+            TxtEdit->setFocus(Qt::OtherFocusReason);
+            TxtEdit->selectAll();
+            event->ignore();
+            return;
+        }
+        editor_->dropEdit();
+    }
     if (!resolvePendingRow(QStringLiteral("cerrar la ventana"), GiveUp::Keep)) {
         event->ignore();
         return;

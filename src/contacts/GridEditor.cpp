@@ -262,24 +262,35 @@ bool GridEditor::editOpen() const {
 
 bool GridEditor::acceptEdit() {
     if (!editOpen()) return true;
-    const QString typed = editor_.text();
-    QString shown = typed;
-    if (typed != original_) {
-        const CellRule::Record record = writer_.recordOf(grid_.Row());
-        if (const std::optional<QString> refusal =
-                rule_.refusal(typed, record, ModGlobal::gUtil())) {
-            refuseEdit(*refusal);
-            return false;
-        }
-        shown = rule_.displayForm(typed, record, ModGlobal::gUtil());
+    if (const std::optional<QString> refusal = editRefusal()) {
+        refuseEdit(*refusal);
+        return false;
     }
-    grid_.setText(shown);
+    const QString typed = editor_.text();
+    grid_.setText(typed == original_ ? typed
+                                     : rule_.displayForm(typed, writer_.recordOf(grid_.Row()),
+                                                         ModGlobal::gUtil()));
     editor_.hide();
     return true;
 }
 
+std::optional<QString> GridEditor::editRefusal() const {
+    if (!editOpen() || editor_.text() == original_) return std::nullopt;
+    return rule_.refusal(editor_.text(), writer_.recordOf(grid_.Row()), ModGlobal::gUtil());
+}
+
+void GridEditor::dropEdit() {
+    if (!editOpen()) return;
+    EditKeyCode(grid_, editor_, ::KeyCode::Escape, 0);
+}
+
 void GridEditor::refuseEdit(const QString& message) {
-    prompts().message(message, QStringLiteral("Valor no válido"), Prompt::Buttons::Ok,
+    // Said with the way out: the operator may not know that Esc puts the cell back.
+    const QString text =
+        message.endsWith(u'.')
+            ? message.chopped(1) + QStringLiteral(", o pulse Esc para dejar el valor anterior.")
+            : message + QStringLiteral("\nPulse Esc para dejar el valor anterior.");
+    prompts().message(text, QStringLiteral("Valor no válido"), Prompt::Buttons::Ok,
                       Prompt::Icon::Exclamation);
     editor_.setFocus(Qt::OtherFocusReason);
     editor_.selectAll();
@@ -343,8 +354,10 @@ void GridEditor::DataGrid1_LeaveCell() {
         grid_.keepCell();
         return;
     }
+    // The pending row is written as soon as a move leaves it, not at the next move: meanwhile
+    // other users would read the old values, and a conflict would have longer to arise.
     const int pending = int(std::nearbyint(state_.gFilaPendiente));
-    if (pending == 0 || pending == grid_.Row() || suspendWrites) return;
+    if (pending == 0 || pending == grid_.leaveRow() || suspendWrites) return;
     // A row whose write failed is tried again once the operator changed it; until then leaving
     // it asks nothing (close, reload and export still try it).
     if (writer_.failedUnchanged()) return;

@@ -2,6 +2,7 @@
 
 #include "data/ado/AdoConnectionString.h"
 #include "data/ado/ProviderSettings.h"
+#include "shared/PrivateFiles.h"
 #include "shared/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -118,10 +119,14 @@ RecoveryFile::RecoveryFile(const QString& dataFolder, const QString& connectionS
 RecoveryFile::~RecoveryFile() = default;
 
 void RecoveryFile::save(const PendingRow& row) {
-    if (!QDir().mkpath(folder_))
+    // The rows hold what the operator typed: the folder and the file are the operator's alone
+    // from the moment they exist (a rewrite keeps the file's mode).
+    if (!PrivateFiles::makeFolder(folder_))
         fail(u"No se puede crear la carpeta de recuperación \"%1\"."_s.arg(folder_));
     if (!own_) own_ = std::make_unique<Lock>(path_ + u".lock"_s);
     own_->tryLock();
+    if (!PrivateFiles::createFile(path_))
+        fail(u"No se puede crear el archivo de recuperación \"%1\"."_s.arg(path_));
     const QJsonObject o{
         {u"contactos"_s, formatVersion},
         {u"base"_s, database_},

@@ -39,6 +39,11 @@ public:
     virtual int message(const QString& text, const QString& title, Prompt::Buttons buttons,
                         Prompt::Icon icon,
                         Prompt::Default defaultButton = Prompt::Default::First) = 0;
+    // A message box whose buttons carry the captions given, left to right ("&" marks an access
+    // key); returns the index of the button pressed, `escapeChoice` when it was closed without
+    // one (Esc). Enter presses the first.
+    virtual int choice(const QString& text, const QString& title, const QStringList& captions,
+                       Prompt::Icon icon, int escapeChoice) = 0;
     // The input box; the text typed, or an empty text when cancelled (the platform cannot tell).
     virtual QString input(const QString& prompt, const QString& title, const QString& proposed) = 0;
     // The save dialog; the chosen path, or nothing when cancelled.

@@ -38,6 +38,9 @@ QString titleOrApp(const QString& title) {
 int QtPrompts::message(const QString& text, const QString& title, Prompt::Buttons buttons,
                        Prompt::Icon icon, Prompt::Default defaultButton) {
     QMessageBox box(qtIcon(icon), titleOrApp(title), text, QMessageBox::NoButton, owner());
+    // What the program tells holds texts of the database and of files: shown as they are, never
+    // read as markup.
+    box.setTextFormat(Qt::PlainText);
     struct Choice {
         const char* caption;
         int reply;
@@ -79,6 +82,24 @@ int QtPrompts::message(const QString& text, const QString& title, Prompt::Button
     case Prompt::Buttons::AbortRetryIgnore: return Prompt::Abort;
     }
     return Prompt::Cancel;
+}
+
+int QtPrompts::choice(const QString& text, const QString& title, const QStringList& captions,
+                      Prompt::Icon icon, int escapeChoice) {
+    QMessageBox box(qtIcon(icon), titleOrApp(title), text, QMessageBox::NoButton, owner());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QAbstractButton*> made;
+    for (const QString& caption : captions)
+        made.push_back(box.addButton(caption, QMessageBox::ActionRole));
+    if (made.empty()) return escapeChoice;
+    box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    if (escapeChoice >= 0 && escapeChoice < int(made.size()))
+        box.setEscapeButton(made[std::size_t(escapeChoice)]);
+    box.exec();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (box.clickedButton() == made[i]) return int(i);
+    }
+    return escapeChoice;
 }
 
 QString QtPrompts::input(const QString& prompt, const QString& title, const QString& proposed) {

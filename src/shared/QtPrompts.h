@@ -16,6 +16,8 @@ public:
 
     int message(const QString& text, const QString& title, Prompt::Buttons buttons,
                 Prompt::Icon icon, Prompt::Default defaultButton = Prompt::Default::First) override;
+    int choice(const QString& text, const QString& title, const QStringList& captions,
+               Prompt::Icon icon, int escapeChoice) override;
     QString input(const QString& prompt, const QString& title, const QString& proposed) override;
     std::optional<QString> saveFile(const Prompt::SaveDialog& dialog) override;
     int reportError(const RuntimeError& error, const QString& label) override;

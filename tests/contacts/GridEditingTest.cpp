@@ -22,13 +22,11 @@ TEST_F(GridEditing, ATypedCellIsWrittenWhenTheRowIsLeft) {
     click(2, 3); // same row: nothing written
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
               QStringLiteral("beto"));
-    click(5, 1); // the move to another row starts from row 2: nothing yet
-    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
-              QStringLiteral("beto"));
-    click(5, 2); // the next change of cell starts from row 5: row 2 is written
+    click(5, 1); // the first move to another row writes row 2
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
               QStringLiteral("Roberto"));
     EXPECT_EQ(w->state.gFilaPendiente, 0);
+    EXPECT_EQ(grid().Row(), 5);
     // Only the changed cell was written: the others keep their stored values exactly.
     EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 2")),
               QStringLiteral("-3"));
@@ -417,6 +415,11 @@ TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
         QStringLiteral("No se pudo grabar la fila 2 en la base de datos.\n")))
         << errors[0].text.toStdString();
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("saldo negativo")));
+    // What each answer does, the red cell of "Omitir" included.
+    EXPECT_TRUE(errors[0].text.contains(
+        QStringLiteral("Omitir: graba los demás valores de la fila; la celda que queda marcada en "
+                       "rojo guarda el valor que no se grabó")))
+        << errors[0].text.toStdString();
     // An edit in another row tries the row first; the operator goes back to it.
     operatorAnswers.reportError(Prompt::Abort).message(Prompt::Yes);
     QTest::keyClicks(&g, QStringLiteral("x"));
@@ -517,6 +520,45 @@ TEST_F(GridEditing, ValuesAreCheckedWhereTheyAreTyped) {
     EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
+TEST_F(GridEditing, ARefusedValueIsToldOncePerAttemptAndNeverHoldsTheWindowOpen) {
+    open();
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    type(3, 1, QStringLiteral("Carla nueva"));
+    // Each attempt to leave the refused value is told once, with the way out.
+    operatorAnswers.message(Prompt::Ok).message(Prompt::Ok).message(Prompt::Ok);
+    type(3, 5, QStringLiteral("abc"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Down);
+    click(6, 1);
+    const auto told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(told.size(), 3u);
+    for (const auto& box : told) {
+        EXPECT_EQ(box.title, QStringLiteral("Valor no válido"));
+        EXPECT_TRUE(box.text.endsWith(
+            QStringLiteral("como 1234,50, o pulse Esc para dejar el valor anterior.")))
+            << box.text.toStdString();
+    }
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_TRUE(w->TxtEdit->isVisible());
+    // Closing asks whether the earlier value stays: "No" goes back to the cell, "Sí" closes, and
+    // the row's other change is written.
+    operatorAnswers.message(Prompt::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->TxtEdit->text(), QStringLiteral("abc"));
+    operatorAnswers.message(Prompt::Yes);
+    EXPECT_TRUE(w->close());
+    const auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[3].buttons, Prompt::Buttons::YesNo);
+    EXPECT_TRUE(asked[3].text.contains(
+        QStringLiteral("¿Desea dejar el valor anterior de la celda y cerrar la ventana?")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre || '|' || ifnull(Saldo, 'nulo') FROM "
+                                    "MA_contactos WHERE id = 3")),
+              QStringLiteral("Carla nueva|nulo"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+}
+
 TEST_F(GridEditing, EmptiedCellsStoreNullWhereTheFieldTakesIt) {
     open();
     ScriptedPrompts operatorAnswers;
@@ -564,7 +606,6 @@ TEST_F(GridEditing, ABegunRecordThatHoldsNothingIsNeverWritten) {
     QTest::keyClick(&g, Qt::Key_Insert);
     ASSERT_EQ(g.Rows(), 15);
     click(8, 1);
-    click(8, 2);
     EXPECT_FALSE(w->state.gRegistroNuevo);
     EXPECT_EQ(g.Rows(), 14);
     EXPECT_EQ(g.TextMatrix(5, 1), QStringLiteral("Alberto"));

@@ -163,14 +163,17 @@ TEST_F(ContactsOnServer, TwoOperatorsOnTheSameRows) {
                   "SELECT nombre_y_apellido || '|' || domicilio FROM MA_contactos WHERE id = 2")),
               QStringLiteral("Berta|Otra 1"));
 
-    // The same column: the operator is asked; declining keeps the other's value and shows it.
+    // The same column: the operator is asked; declining keeps the other's value for that column
+    // alone, shows it, and writes the operator's other change.
     ScriptedPrompts operatorAnswers;
     operatorAnswers.message(Prompt::No);
     onServer(QStringLiteral("UPDATE MA_contactos SET nombre_y_apellido = 'Ajena' WHERE id = 6"));
     typeText(6, 1, QStringLiteral("Mía"));
+    typeText(6, 3, QStringLiteral("Río Cuarto"));
     moveAway(8);
-    EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 6")),
-              QStringLiteral("Ajena"));
+    EXPECT_EQ(onServer(QStringLiteral(
+                  "SELECT nombre_y_apellido || '|' || localidad FROM MA_contactos WHERE id = 6")),
+              QStringLiteral("Ajena|Río Cuarto"));
     auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("Registro modificado"));
@@ -183,19 +186,19 @@ TEST_F(ContactsOnServer, TwoOperatorsOnTheSameRows) {
     EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 7")),
               QStringLiteral("Mía"));
 
-    // The row deleted by the other operator: a Spanish error, and the edit stays in the grid.
+    // The row deleted by the other operator: offered to be inserted again, under the key the
+    // server numbers, never retried.
     onServer(QStringLiteral("DELETE FROM MA_contactos WHERE id = 9"));
-    operatorAnswers.reportError(Prompt::Abort);
+    operatorAnswers.choice(0);
     type(9, 1, QStringLiteral("Gaby"));
     moveAway(10);
-    const auto errors = operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text,
-              QStringLiteral("No se pudo grabar la fila 9 en la base de datos.\n"
-                             "El registro 9 ya no está en la base de datos: otro operador lo "
-                             "eliminó. Lo que escribió sigue en la grilla."));
-    EXPECT_EQ(grid().TextMatrix(9, 1), QStringLiteral("Gaby"));
-    EXPECT_EQ(w->state.gFilaPendiente, 9);
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Choice).size(), 1u);
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+    EXPECT_EQ(onServer(QStringLiteral("SELECT id FROM MA_contactos WHERE nombre_y_apellido = "
+                                      "'Gaby'")),
+              QStringLiteral("321"));
+    EXPECT_EQ(grid().TextMatrix(9, 0), QStringLiteral("321"));
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
 }
 
 TEST_F(ContactsOnServer, ValuesStoredWithMoreDecimalsThanShownAreWrittenAndCompared) {

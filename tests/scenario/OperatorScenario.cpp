@@ -201,6 +201,17 @@ QString OperatorScenario::keptFolder() {
     return QFileInfo(QStringLiteral(CONTACTOS_PROGRAM)).absolutePath() + u"/recuperacion"_s;
 }
 
+QStringList OperatorScenario::keptWith(const QString& text) {
+    QStringList found;
+    const QDir kept(keptFolder());
+    for (const QString& file : kept.entryList({u"*.json"_s}, QDir::Files)) {
+        QFile f(kept.filePath(file));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8()))
+            found << kept.filePath(file);
+    }
+    return found;
+}
+
 bool OperatorScenario::running() const {
     return program_.state() != QProcess::NotRunning;
 }

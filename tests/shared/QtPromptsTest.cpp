@@ -94,4 +94,44 @@ TEST(QtPrompts, AWaitShowsItsWindowOnlyWhenTheWorkLastsAndCancelGivesUp) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(QtPrompts, TextsShowAsTheyAreNeverAsMarkup) {
+    QtPrompts prompts;
+    const QString text = QStringLiteral("<b>Peña</b> & <a href='x'>Cía</a>");
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(box.text(), text);
+        box.buttons().constLast()->click();
+    });
+    EXPECT_EQ(prompts.message(text, QStringLiteral("Aviso"), Prompt::Buttons::YesNo,
+                              Prompt::Icon::Question),
+              Prompt::No);
+}
+
+TEST(QtPrompts, AChoiceHasTheButtonsGivenAndTellsWhichWasPressed) {
+    QtPrompts prompts;
+    const QStringList given{QStringLiteral("&Insertar de nuevo"), QStringLiteral("&Descartar"),
+                            QStringLiteral("&Cancelar")};
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        QStringList shown;
+        for (QAbstractButton* button : box.buttons())
+            shown << button->text();
+        shown.sort();
+        QStringList expected = given;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == given[1]) button->click();
+        }
+    });
+    EXPECT_EQ(prompts.choice(QStringLiteral("<i>texto</i>"), QStringLiteral("Registro eliminado"),
+                             given, Prompt::Icon::Exclamation, 2),
+              1);
+    // Closed with Esc: the answer given for that.
+    whenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(prompts.choice(QStringLiteral("texto"), QStringLiteral("Registro eliminado"), given,
+                             Prompt::Icon::Exclamation, 2),
+              2);
+}
+
 } // namespace

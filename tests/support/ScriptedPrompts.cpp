@@ -10,6 +10,7 @@ namespace {
 const char* kindName(ScriptedPrompts::Kind k) {
     switch (k) {
     case ScriptedPrompts::Kind::Message: return "message box";
+    case ScriptedPrompts::Kind::Choice: return "choice";
     case ScriptedPrompts::Kind::Input: return "input box";
     case ScriptedPrompts::Kind::Save: return "save dialog";
     case ScriptedPrompts::Kind::ReportError: return "ReportError";
@@ -29,8 +30,12 @@ ScriptedPrompts::~ScriptedPrompts() {
                                  << kindName(script_.front().kind);
 }
 
-ScriptedPrompts& ScriptedPrompts::message(int reply) {
-    script_.push_back({Kind::Message, reply, {}, {}, {}, {}});
+ScriptedPrompts& ScriptedPrompts::message(int reply, std::function<void()> meanwhile) {
+    script_.push_back({Kind::Message, reply, {}, {}, {}, std::move(meanwhile)});
+    return *this;
+}
+ScriptedPrompts& ScriptedPrompts::choice(int index, std::function<void()> meanwhile) {
+    script_.push_back({Kind::Choice, index, {}, {}, {}, std::move(meanwhile)});
     return *this;
 }
 ScriptedPrompts& ScriptedPrompts::input(const QString& text) {
@@ -83,6 +88,18 @@ int ScriptedPrompts::message(const QString& text, const QString& title, Prompt::
                   : buttons == Prompt::Buttons::YesNo          ? Prompt::No
                   : buttons == Prompt::Buttons::OkCancel       ? Prompt::Cancel
                                                                : Prompt::Ok;
+    if (s->meanwhile) s->meanwhile();
+    return s->reply;
+}
+
+int ScriptedPrompts::choice(const QString& text, const QString& title, const QStringList& captions,
+                            Prompt::Icon icon, int escapeChoice) {
+    Record r{Kind::Choice, text, title, Prompt::Buttons::Ok, icon, 0};
+    r.captions = captions;
+    records_.push_back(r);
+    const auto s = next(Kind::Choice, text);
+    if (!s) return escapeChoice;
+    if (s->meanwhile) s->meanwhile();
     return s->reply;
 }
 
