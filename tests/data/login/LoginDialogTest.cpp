@@ -3,6 +3,7 @@
 #include "data/login/frmAcceso.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +60,52 @@ TEST(LoginDialog, KeysCaptionsAndPasswordEcho) {
     EXPECT_EQ(QApplication::focusWidget(), tabs.ChkCifrado);
     tabs.CboPlataformaDB->setCurrentIndex(2);
     EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
+}
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+TEST(LoginDialog, LabelsSitOnTheirFieldsLinesAndEveryControlIsNamed) {
+    frmAcceso form;
+    form.show();
+    const struct {
+        QLabel* label;
+        QLineEdit* field;
+        QString name;
+    } lines[] = {{form.lbUsuario, form.TxtUserId, QStringLiteral("Usuario")},
+                 {form.lbcontrasena, form.TxtUserPassword, QStringLiteral("Contraseña")},
+                 {form.Label1, form.TxtDbName, QStringLiteral("Base de Datos")},
+                 {form.Label2, form.TxtServidor, QStringLiteral("Servidor")}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name.toStdString());
+        // The window's own font, not a typewriter face's fallback.
+        EXPECT_EQ(line.label->font(), form.font());
+        // The label's text is centred on its field's line.
+        EXPECT_EQ(line.label->geometry().center().y(), line.field->geometry().center().y());
+        EXPECT_TRUE(line.label->alignment() & Qt::AlignVCenter);
+        EXPECT_LE(line.label->geometry().right(), line.field->geometry().left());
+        EXPECT_EQ(line.label->buddy(), line.field);
+        EXPECT_EQ(accessibleName(line.field), line.name);
+    }
+    EXPECT_EQ(form.ChkCifrado->font(), form.font());
+    // The platform list: its own name, and the label that Linux's assistive technology reads.
+    const QString platform = QStringLiteral("Plataforma de la base de datos");
+    EXPECT_EQ(form.CboPlataformaDB->accessibleName(), platform);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.CboPlataformaDB);
+    ASSERT_NE(list, nullptr);
+    const auto labels = list->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), platform);
+    EXPECT_EQ(accessibleName(form.ChkCifrado), QStringLiteral("Cifrar (TLS)"));
+    EXPECT_EQ(accessibleName(form.bcAceptar), QStringLiteral("Aceptar"));
+    EXPECT_EQ(accessibleName(form.bcCancelar), QStringLiteral("Cancelar"));
+    // Assistive technology never reads the password out.
+    form.TxtUserPassword->setText(QStringLiteral("secreto"));
+    QAccessibleInterface* password = QAccessible::queryAccessibleInterface(form.TxtUserPassword);
+    ASSERT_NE(password, nullptr);
+    EXPECT_FALSE(password->text(QAccessible::Value).contains(QStringLiteral("secreto")));
 }
 
 TEST(QtLoginAsker, OffersTheDataAndGivesBackTheOperatorsAnswer) {
