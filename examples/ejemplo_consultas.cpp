@@ -6,6 +6,7 @@
 //
 // With --captura the list window is saved as a picture once it is shown and then cancelled, so
 // its look can be checked on a display without an operator.
+#include "data/login/QtLoginAsker.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "shared/QtPrompts.h"
 #include "startup/ModGlobal.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     Operador operador(posCaptura > 0 && posCaptura + 1 < args.size() ? args[posCaptura + 1]
                                                                      : QString());
     installPrompts(&operador);
+    // A connection that fails is corrected in the suite's login dialog.
+    QtLoginAsker dialogoDeAcceso;
+    ModGlobal::setLoginAsker(&dialogoDeAcceso);
 
     QString conexion;
     try {

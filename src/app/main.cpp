@@ -1,6 +1,7 @@
 // The contacts editor: a QApplication with the operator's prompts and the main window.
 #include "contacts/FrmContactos.h"
 #include "contacts/WindowPlacement.h"
+#include "data/login/QtLoginAsker.h"
 #include "shared/ProgramFolders.h"
 #include "shared/QtPrompts.h"
 #include "shared/QtTranslations.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     ModGlobal::setCommandLine(arguments.join(u' '));
     ModGlobal::setPasswordSources(
         {std::move(environmentPassword), &ProgramArguments::readPasswordLine});
+    // The connection data, when the string lacks them or they fail, come from the login dialog.
+    QtLoginAsker loginDialog;
+    ModGlobal::setLoginAsker(&loginDialog);
 
     try {
         FrmContactos window;

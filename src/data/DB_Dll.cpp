@@ -1,13 +1,9 @@
 #include "DB_Dll.h"
 
 #include "data/ado/ProviderSettings.h"
-#include "frmAcceso.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPromise>
 #include <thread>
 
@@ -46,69 +42,64 @@ bool requiresTls(const QString& sslMode) {
     return mode == u"require" || mode == u"verify-ca" || mode == u"verify-full";
 }
 
-// The login dialog's platform entries, in the list's order.
-enum Platform { SqlServerEntry, OracleEntry, SQLiteEntry, PostgreSQLEntry };
-
-Platform platformOf(ado::Dialect dialect) {
-    switch (dialect) {
-    case ado::Dialect::Oracle:
-        return OracleEntry;
-    case ado::Dialect::SQLite:
-        return SQLiteEntry;
-    case ado::Dialect::PostgreSQL:
-        return PostgreSQLEntry;
-    case ado::Dialect::SqlServer:
-        break;
-    }
-    return SqlServerEntry;
-}
 } // namespace
 
-// Shows the login dialog filled with the connection data and takes the answer back. Returns
-// false when the operator cancelled (gOpenFlag is then false).
+// Asks the operator for the connection data, offering what is known, and takes the answer back.
+// Returns false when the operator gave up (gOpenFlag is then false).
 bool DB_Dll::askConnectionData() {
-    frmAcceso form;
-    form.TxtDbName->setText(gDbName);
-    form.TxtServidor->setText(gServidor);
-    form.TxtUserId->setText(gUsuario);
-    form.TxtUserPassword->setText(gUserPassWord);
+    if (!loginAsker_) {
+        // A program of the suite that was given no login dialog cannot ask: giving up, told,
+        // rather than a connection attempt with data nobody gave.
+        prompts().message(
+            QStringLiteral("Faltan los datos de conexión y este programa no tiene cómo pedirlos. "
+                           "Indique el servidor, la base de datos y el usuario en la cadena de "
+                           "parámetros."),
+            QStringLiteral(" Error de Conexion a Base de Datos"), Prompt::Buttons::Ok,
+            Prompt::Icon::Critical);
+        gOpenFlag = false;
+        return false;
+    }
+    LoginData current;
+    current.database = gDbName;
+    current.server = gServidor;
+    current.user = gUsuario;
+    current.password = gUserPassWord;
     // The platform of the string last tried: after a failed attempt the operator corrects what
     // failed, not the platform as well.
-    form.CboPlataformaDB->setCurrentIndex(
-        platformOf(ado::ProviderSettings::dialectOf(gConnString)));
-    form.ChkCifrado->setChecked(requiresTls(sslMode));
-    prompts().execDialog(form);
-    if (form.Aceptar) {
-        gOpenFlag = true;
-        gDbName = form.TxtDbName->text();
-        gServidor = form.TxtServidor->text();
-        gUsuario = form.TxtUserId->text();
-        gUserPassWord = form.TxtUserPassword->text();
-        switch (form.CboPlataformaDB->currentIndex()) {
-        case OracleEntry:
-            gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
-            break;
-        case SQLiteEntry:
-            gProveedor = QStringLiteral("SQLite");
-            break;
-        case PostgreSQLEntry:
-            gProveedor = QStringLiteral("PostgreSQL");
-            break;
-        default:
-            // "SQL Server" keeps a SQL Server provider as it was (the suite may name another
-            // than SQLOLEDB); after another platform it is SQL Server's again.
-            if (ado::ProviderSettings::dialectOf(QStringLiteral("Provider=") + gProveedor) !=
-                ado::Dialect::SqlServer)
-                gProveedor = pSQLOLEDB();
-            break;
-        }
-        // The box asks for TLS; a stricter mode given before (verify-full) is kept.
-        if (form.ChkCifrado->isChecked() != requiresTls(sslMode))
-            sslMode = form.ChkCifrado->isChecked() ? QStringLiteral("require") : QString();
-    } else {
+    current.platform = ado::ProviderSettings::dialectOf(gConnString);
+    current.encrypted = requiresTls(sslMode);
+    const std::optional<LoginData> answer = loginAsker_->askLogin(current);
+    if (!answer) {
         gOpenFlag = false;
+        return false;
     }
-    return gOpenFlag;
+    gOpenFlag = true;
+    gDbName = answer->database;
+    gServidor = answer->server;
+    gUsuario = answer->user;
+    gUserPassWord = answer->password;
+    switch (answer->platform) {
+    case ado::Dialect::Oracle:
+        gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
+        break;
+    case ado::Dialect::SQLite:
+        gProveedor = QStringLiteral("SQLite");
+        break;
+    case ado::Dialect::PostgreSQL:
+        gProveedor = QStringLiteral("PostgreSQL");
+        break;
+    case ado::Dialect::SqlServer:
+        // "SQL Server" keeps a SQL Server provider as it was (the suite may name another than
+        // SQLOLEDB); after another platform it is SQL Server's again.
+        if (ado::ProviderSettings::dialectOf(QStringLiteral("Provider=") + gProveedor) !=
+            ado::Dialect::SqlServer)
+            gProveedor = pSQLOLEDB();
+        break;
+    }
+    // The box asks for TLS; a stricter mode given before (verify-full) is kept.
+    if (answer->encrypted != requiresTls(sslMode))
+        sslMode = answer->encrypted ? QStringLiteral("require") : QString();
+    return true;
 }
 
 // The connection handler: with a provider error the operator may correct the data and retry.

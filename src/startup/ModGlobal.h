@@ -11,6 +11,7 @@ class DB_Dll;
 class Identidad;
 class Ini;
 class Lib_ClsCons3;
+class LoginAsker;
 class ProgramFolders;
 class Teclado;
 class Util;
@@ -84,6 +85,9 @@ struct PasswordSources {
     std::function<QString()> standardInput;
 };
 void setPasswordSources(PasswordSources sources);
+// Who asks the operator for the connection data (the login dialog); handed to gDB. Set by main()
+// before the start-up; not owned.
+void setLoginAsker(LoginAsker* asker);
 // Where the program's files lie (see ProgramFolders): beside the executable when its folder is
 // writable, the XDG folders when installed. Tests put every file in a folder of their own.
 void setProgramFolder(const QString& folder);

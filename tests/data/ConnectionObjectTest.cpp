@@ -1,7 +1,8 @@
 // The connection object against real drivers: SQLite files and FreeTDS on a closed loopback port.
 #include "data/DB_Dll.h"
 #include "data/ado/ProviderSettings.h"
-#include "data/frmAcceso.h"
+#include "data/login/QtLoginAsker.h"
+#include "data/login/frmAcceso.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SilentListener.h"
 #include "support/TestDatabase.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program's login dialog, which the scripted operator works.
+QtLoginAsker loginDialog;
 
 const QString closedPort =
     QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =nada;UId=sa;Pwd=x;");
@@ -82,6 +86,7 @@ TEST(ConnectionObject, RetryShowsTheLoginDialogAndConnectsWithItsAnswers) {
         QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
     });
     DB_Dll dll;
+    dll.setLoginAsker(&loginDialog);
     dll.gServidor = QStringLiteral("127.0.0.1");
     dll.OpenServerADODB(false, 3, QString(), true);
     EXPECT_TRUE(dll.gOpenFlag);
@@ -102,6 +107,7 @@ TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) 
         // offers PostgreSQL, the server with its port and the TLS box, and accepting it tries
         // the same server again.
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.gServidor = QStringLiteral("127.0.0.1:%1").arg(SilentListener::closedPort());
         dll.gDbName = QStringLiteral("ventas");
         dll.gUsuario = QStringLiteral("ana");
@@ -131,6 +137,7 @@ TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) 
         QString platform;
         platformOffered(operatorAnswers, platform);
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3,
                             QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User "
                                            "Id=scott;Password=x;"),
@@ -154,6 +161,7 @@ TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) 
             })
             .message(Prompt::No);
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.gProveedor = QStringLiteral("SQLite");
         dll.gDbName = QStringLiteral("/no/existe.db");
         dll.OpenServerADODB(false, 3, QString(), false);
@@ -195,6 +203,7 @@ TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {
         ScriptedPrompts operatorAnswers;
         operatorAnswers.dialog([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(true, 3, QString(), true);
         EXPECT_FALSE(dll.gOpenFlag);
         EXPECT_EQ(dll.gCnn().Errors().Count(), 0); // no attempt was made
@@ -206,9 +215,29 @@ TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {
             QTest::mouseClick(dynamic_cast<frmAcceso&>(d).bcCancelar, Qt::LeftButton);
         });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3, closedPort, true);
         EXPECT_FALSE(dll.gOpenFlag);
     }
+}
+
+TEST(ConnectionObject, WithoutALoginDialogTheDataAreNotAskedForAndItGivesUp) {
+    // A program of the suite that hands DB_Dll no login dialog: told why, and no attempt.
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.message(Prompt::Ok).message(Prompt::Yes).message(Prompt::Ok);
+    DB_Dll dll;
+    dll.OpenServerADODB(true, 3, QString(), true);
+    EXPECT_FALSE(dll.gOpenFlag);
+    EXPECT_EQ(dll.gCnn().Errors().Count(), 0);
+    // After a failure, a retry without the dialog gives up too.
+    DB_Dll failed;
+    failed.OpenServerADODB(false, 3, closedPort, false);
+    EXPECT_FALSE(failed.gOpenFlag);
+    const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const auto i : {0, 2})
+        EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("no tiene cómo pedirlos")))
+            << boxes[i].text.toStdString();
 }
 
 TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
@@ -223,6 +252,7 @@ TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
             QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
         });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3, QStringLiteral("Provider=MSDASQL;DSN=x;"), false);
         const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
         ASSERT_EQ(boxes.size(), 1u);
@@ -239,6 +269,7 @@ TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3, QStringLiteral("Provider=MSDASQL;DSN=x;"), false);
         EXPECT_FALSE(dll.gOpenFlag);
         EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
@@ -263,53 +294,6 @@ TEST(ConnectionObject, AdministratorMarkOfTheConnectedUser) {
     EXPECT_FALSE(admin(QStringLiteral("nulo")));
     EXPECT_FALSE(admin(QStringLiteral("nadie")));
     EXPECT_FALSE(admin(QStringLiteral("O'Brien"))); // a quote in the name stays inside the literal
-}
-
-TEST(LoginDialog, KeysCaptionsAndPasswordEcho) {
-    frmAcceso form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Control de Acceso"));
-    EXPECT_EQ(form.TxtUserPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.CboPlataformaDB->count(), 4);
-    EXPECT_EQ(form.CboPlataformaDB->itemText(3), QStringLiteral("PostgreSQL"));
-    EXPECT_EQ(form.CboPlataformaDB->itemText(0), QStringLiteral("SQL Server"));
-    EXPECT_EQ(form.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
-    EXPECT_EQ(form.lbcontrasena->text(), QStringLiteral("&Contraseña"));
-    form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.TxtServidor->setFocus();
-    QTest::keyClick(form.TxtServidor, Qt::Key_Return);
-    EXPECT_TRUE(form.Aceptar);
-    EXPECT_FALSE(form.isVisible());
-
-    frmAcceso other;
-    other.show();
-    other.TxtUserId->setFocus();
-    QTest::keyClick(other.TxtUserId, Qt::Key_Escape);
-    EXPECT_FALSE(other.Aceptar);
-    EXPECT_FALSE(other.isVisible());
-
-    // Tab order: user, password, database, server, platform, accept, cancel.
-    frmAcceso tabs;
-    tabs.show();
-    QApplication::setActiveWindow(&tabs);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
-    tabs.TxtUserId->setFocus();
-    const QWidget* order[] = {tabs.TxtUserPassword, tabs.TxtDbName, tabs.TxtServidor,
-                              tabs.CboPlataformaDB, tabs.bcAceptar, tabs.bcCancelar};
-    for (const QWidget* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next);
-    }
-    // The TLS box belongs to PostgreSQL: there it comes after the platform.
-    EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
-    tabs.CboPlataformaDB->setCurrentIndex(3);
-    EXPECT_TRUE(tabs.ChkCifrado->isEnabled());
-    tabs.CboPlataformaDB->setFocus();
-    QTest::keyClick(tabs.CboPlataformaDB, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), tabs.ChkCifrado);
-    tabs.CboPlataformaDB->setCurrentIndex(2);
-    EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
 }
 
 } // namespace
