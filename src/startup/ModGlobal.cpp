@@ -1,6 +1,6 @@
 #include "ModGlobal.h"
 
-#include "DefaultMasks.h"
+#include "lookup/DefaultMasks.h"
 #include "data/DB_Dll.h"
 #include "data/PlatformText.h"
 #include "data/ado/ProviderSettings.h"

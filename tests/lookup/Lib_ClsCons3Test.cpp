@@ -3,7 +3,7 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
 #include "lookup/MasksFile.h"
-#include "startup/DefaultMasks.h"
+#include "lookup/DefaultMasks.h"
 
 #include <QComboBox>
 #include <QDir>

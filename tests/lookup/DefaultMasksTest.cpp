@@ -1,4 +1,4 @@
-#include "startup/DefaultMasks.h"
+#include "lookup/DefaultMasks.h"
 #include "lookup/MasksFile.h"
 #include "shared/RuntimeError.h"
 
