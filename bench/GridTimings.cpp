@@ -1,11 +1,11 @@
 // Timings of the grid on a million rows, printed, never asserted (speed is measured, not tested).
-// Run by hand: test_contacts --gtest_also_run_disabled_tests --gtest_filter='*LargeGrid*'
-// (ROWS=n for another size, ONLY_MODE=m for one sort mode, SKIP_SORTS=1 for none). Also the
+// Run by hand: bench/run-grid (ROWS=n for another size, ONLY_MODE=m for one sort mode,
+// SKIP_SORTS=1 for none). Also the
 // copy of every cell to the clipboard's forms and a find that looks at every cell.
-#include "contacts/CellBlock.h"
-#include "contacts/CellFinder.h"
-#include "contacts/CellStore.h"
-#include "contacts/FlexGrid.h"
+#include "contacts/cells/CellBlock.h"
+#include "contacts/cells/CellFinder.h"
+#include "contacts/cells/CellStore.h"
+#include "contacts/grid/FlexGrid.h"
 #include "shared/Variant.h"
 
 #include <QApplication>
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QLocale>
 #include <cstdio>
-#include <gtest/gtest.h>
 #include <random>
 #include <time.h>
 
@@ -79,7 +78,7 @@ long residentKb() {
     return 0;
 }
 
-TEST(LargeGrid, DISABLED_MillionRowsTimings) {
+void timings() {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     const int rows =
@@ -219,3 +218,9 @@ TEST(LargeGrid, DISABLED_MillionRowsTimings) {
 }
 
 } // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    timings();
+    return 0;
+}
