@@ -1,8 +1,8 @@
 // Finding in the grid's cells: the Spanish folding and the sliced search through the cells.
-#include "contacts/CellFinder.h"
-#include "QtPrinters.h"
+#include "contacts/cells/CellFinder.h"
+#include "support/QtPrinters.h"
 #include "TableSource.h"
-#include "contacts/CellStore.h"
+#include "contacts/cells/CellStore.h"
 #include "shared/TextFold.h"
 
 #include <gtest/gtest.h>

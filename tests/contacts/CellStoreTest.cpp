@@ -1,5 +1,5 @@
-#include "contacts/CellStore.h"
-#include "QtPrinters.h"
+#include "contacts/cells/CellStore.h"
+#include "support/QtPrinters.h"
 #include "TableSource.h"
 #include "shared/TextOrder.h"
 

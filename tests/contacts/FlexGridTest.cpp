@@ -1,5 +1,5 @@
-#include "contacts/FlexGrid.h"
-#include "QtPrinters.h"
+#include "contacts/grid/FlexGrid.h"
+#include "support/QtPrinters.h"
 #include "TableSource.h"
 #include "shared/RuntimeError.h"
 #include "shared/Twips.h"

@@ -1,5 +1,5 @@
 #include "data/ScriptRunner.h"
-#include "ScopedLocale.h"
+#include "support/ScopedLocale.h"
 #include "data/ConnectionTarget.h"
 #include "data/OracleDialect.h"
 #include "data/ScriptTarget.h"
@@ -8,7 +8,7 @@
 #include "shared/Util.h"
 #include "support/TestDatabase.h"
 
-#include "TextPrinter.h"
+#include "support/QtPrinters.h"
 #include <QStringList>
 
 #include <gtest/gtest.h>

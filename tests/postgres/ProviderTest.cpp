@@ -1,7 +1,7 @@
 // The PostgreSQL provider against a real server through psqlODBC: types, the dialect step,
 // errors and new keys.
 #include "PostgresEnvironment.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "data/ado/AdoTypes.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
