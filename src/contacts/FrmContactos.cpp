@@ -1,19 +1,19 @@
 #include "contacts/FrmContactos.h"
 
-#include "contacts/load/DataControl.h"
-#include "contacts/export/ExcelExport.h"
 #include "contacts/TaskProgress.h"
+#include "contacts/cells/GridSource.h"
+#include "contacts/clipboard/GridClipboard.h"
+#include "contacts/editing/GridEditor.h"
+#include "contacts/editing/RowWriter.h"
+#include "contacts/export/ExcelExport.h"
 #include "contacts/export/ExportNames.h"
+#include "contacts/export/HtmlExport.h"
 #include "contacts/filter/FilterView.h"
 #include "contacts/find/FindBar.h"
 #include "contacts/grid/FlexGrid.h"
-#include "contacts/clipboard/GridClipboard.h"
-#include "contacts/editing/GridEditor.h"
-#include "contacts/cells/GridSource.h"
-#include "contacts/export/HtmlExport.h"
-#include "contacts/recovery/RecoveryFile.h"
-#include "contacts/editing/RowWriter.h"
 #include "contacts/grid/TextFit.h"
+#include "contacts/load/DataControl.h"
+#include "contacts/recovery/RecoveryFile.h"
 #include "data/DB_Dll.h"
 #include "data/RefusedRead.h"
 #include "shared/Procedure.h"
@@ -932,10 +932,10 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             // the grid shows, as the page does.
             ExcelExport::Options options;
             options.progress = progress;
-            options.saving = TaskProgress::dialog(
-                this, QStringLiteral("Exportar"),
-                QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
-                std::chrono::milliseconds(300));
+            options.saving =
+                TaskProgress::dialog(this, QStringLiteral("Exportar"),
+                                     QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
+                                     std::chrono::milliseconds(300));
             const ExcelExport::Result result =
                 ExcelExport::write(name, DataGrid1->cells(), windowTitle(), options);
             outcome = result.cancelled ? ExportOutcome::Cancelled

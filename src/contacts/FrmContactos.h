@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contacts/session/EditState.h"
 #include "contacts/WindowPlacement.h"
+#include "contacts/session/EditState.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "contacts/editing/RowWriter.h"
 
 #include "contacts/cells/CellStore.h"
+#include "contacts/cells/GridSource.h"
+#include "contacts/grid/FlexGrid.h"
 #include "contacts/load/DataControl.h"
 #include "contacts/session/EditState.h"
 #include "contacts/session/FieldConflicts.h"
-#include "contacts/grid/FlexGrid.h"
-#include "contacts/cells/GridSource.h"
 #include "data/DB_Dll.h"
 #include "data/SqlHelpers.h"
 #include "data/ado/AdoTypes.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "contacts/text/CellRule.h"
 #include "contacts/session/FieldConflicts.h"
 #include "contacts/session/PendingRow.h"
+#include "contacts/text/CellRule.h"
 #include "shared/Variant.h"
 
 #include <QString>
