@@ -3,6 +3,7 @@
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
+#include "support/Errors.h"
 #include "support/TestDatabase.h"
 
 #include <QLocale>
@@ -38,14 +39,3 @@ struct AdoFixture : ::testing::Test {
         cnn.Open(db.connectionString());
     }
 };
-
-// The number of a RuntimeError that `f` raises (0 when it raises none).
-template <class F> long errorOf(F&& f, QString* description = nullptr) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        if (description) *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
