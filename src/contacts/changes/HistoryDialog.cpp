@@ -163,9 +163,12 @@ void HistoryDialog::refresh() {
     }
     for (int c = 0; c < list_->columnCount(); ++c)
         list_->resizeColumnToContents(c);
-    count_->setText(entries_.isEmpty()
-                        ? u"No hay cambios guardados que mostrar."_s
-                        : u"%1 cambios, el más reciente primero."_s.arg(entries_.size()));
+    if (entries_.isEmpty())
+        count_->setText(u"No hay cambios guardados que mostrar."_s);
+    else if (entries_.size() == 1)
+        count_->setText(u"1 cambio."_s);
+    else
+        count_->setText(u"%1 cambios, el más reciente primero."_s.arg(entries_.size()));
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     list_->setFocus(Qt::OtherFocusReason);
     updateButton();
