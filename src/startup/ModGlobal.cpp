@@ -108,6 +108,9 @@ const ProgramFolders& folders() {
     }
     return *f;
 }
+QString workstationSetting(const QString& key, const QString& defaultValue) {
+    return gIni().ReadIniValue(iniFile, run().gSeccionEquipo, key, defaultValue);
+}
 QString programFolder() {
     return folders().dataFolder();
 }
