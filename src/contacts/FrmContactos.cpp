@@ -2,6 +2,7 @@
 
 #include "contacts/TaskProgress.h"
 #include "contacts/cells/GridSource.h"
+#include "contacts/changes/ChangeHistory.h"
 #include "contacts/clipboard/GridClipboard.h"
 #include "contacts/editing/GridEditor.h"
 #include "contacts/editing/RowMarks.h"
@@ -13,6 +14,7 @@
 #include "contacts/find/FindBar.h"
 #include "contacts/grid/FlexGrid.h"
 #include "contacts/grid/TextFit.h"
+#include "contacts/history/JournalRecorder.h"
 #include "contacts/load/DataControl.h"
 #include "contacts/recovery/RecoveryFile.h"
 #include "data/DB_Dll.h"
@@ -206,6 +208,9 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
                                                  ModGlobal::gTeclado(), *this);
     findBar_ = new FindBar(*DataGrid1, *FrmPlanilla, FrmPlanilla);
     clipboard_->addToMenu(findBar_->buscar);
+    history_ = std::make_unique<ChangeHistory>(ChangeHistory::Window{
+        *this, *Toolbar2, *DataGrid1, *data1, ModGlobal::gDB(), *writer_, *clipboard_, state,
+        [this](const QString& what) { return resolvePendingRow(what); }});
     FrmFiltro->beforeReload = [this] {
         return resolvePendingRow(QStringLiteral("aplicar el filtro"));
     };
@@ -293,6 +298,13 @@ void FrmContactos::Form_Load() {
     p.step([&] {
         recovery_ = std::make_unique<RecoveryFile>(ModGlobal::programFolder(), connectionString);
         session_.setRecovery(recovery_.get());
+    });
+    p.step([&] {
+        history_->begin(Journal::fileIn(ModGlobal::programFolder()), connectionString,
+                        ModGlobal::gDB().gUsuario,
+                        JournalRecorder::limitsOf(
+                            ModGlobal::workstationSetting(QStringLiteral("HistorialEntradas"), {}),
+                            ModGlobal::workstationSetting(QStringLiteral("HistorialDias"), {})));
     });
     p.step([&] {
         data1->setConnectionString(connectionString);

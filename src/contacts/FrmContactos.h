@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeHistory;
 class DataControl;
 class FilterView;
 class FindBar;
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<GridClipboard> clipboard_;
     FindBar* findBar_;
     std::unique_ptr<RecoveryFile> recovery_;
+    std::unique_ptr<ChangeHistory> history_;
     QTimer* keepTyping_ = nullptr; // keeps the row a moment after the last key, not at each key
     bool keepFailureShown_ = false;
     bool keptRowsOffered_ = false;

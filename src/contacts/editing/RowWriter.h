@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/history/WriteJournal.h"
 #include "contacts/session/EditSession.h"
 #include "contacts/session/FieldConflicts.h"
 #include "contacts/session/PendingRow.h"
@@ -111,6 +112,9 @@ public:
     // "Descartar", "Cancelar".
     static QStringList goneChoices();
 
+    // Told of every committed update, new record and deletion (not owned; may be null).
+    void setJournal(WriteJournal* journal) { journal_ = journal; }
+
 private:
     enum class Outcome { Written, Failed };
     Outcome writeExisting(int row, std::vector<int>& refused, std::vector<int>& changed);
@@ -137,4 +141,5 @@ private:
     ConflictQuestions& questions_;
     std::unique_ptr<ado::Recordset> registro_;
     std::unique_ptr<ado::Recordset> elimina_;
+    WriteJournal* journal_ = nullptr;
 };
