@@ -11,8 +11,8 @@
 
 namespace ado {
 
+class Link;
 class Recordset;
-struct OdbcConnection;
 
 // An ADO Connection over ODBC. The connection string keeps ADO's forms:
 //   "PROVIDER=SQLOLEDB;Server=...;Database =...;UId=...;Pwd=...;"  -> SQL Server ODBC driver
@@ -26,7 +26,7 @@ struct OdbcConnection;
 // diagnostic record is added to Errors(). A failure that shows the link to the database gone (a
 // server stopped or restarted, a network cut, a SQLite file moved away) raises
 // adErrInvalidConnection with a message that says so; the next use of the connection opens it
-// again with the same connection string and settings (see odbc()), so that answering
+// again with the same connection string and settings (see link()), so that answering
 // "Reintentar" once the database is back runs the failed step on a new link.
 class Connection {
 public:
@@ -37,8 +37,8 @@ public:
 
     // Opens with the connection string (or ConnectionString() when empty); user and password,
     // when given, replace those of the string. 3705 when already open.
-    void Open(const QString& connectionString = {}, const QString& user = {}, const QString& password = {},
-              long options = -1);
+    void Open(const QString& connectionString = {}, const QString& user = {},
+              const QString& password = {}, long options = -1);
     void Close(); // 3704 when closed
     long State() const;
 
@@ -77,11 +77,11 @@ public:
     // literal the server reads as a date).
     QString toDriverSql(const QString& statement) const;
 
-    // Internal: the open ODBC handles (null when closed). A link found gone (or made before its
-    // database's last loss) is made again first, with the same connection string, user,
-    // password, command time-out and default database; while the database stays away that
+    // Internal: the open link to the database (null when closed). A link found gone (or made
+    // before its database's last loss) is made again first, with the same connection string,
+    // user, password, command time-out and default database; while the database stays away that
     // raises adErrInvalidConnection.
-    OdbcConnection* odbc();
+    Link* link();
     // Internal: expires when this object goes, so that a recordset never uses a dead connection.
     std::weak_ptr<void> lifetime() const;
 

@@ -296,6 +296,8 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
             u"(SQL Server), OraOLEDB.Oracle.1 (Oracle), SQLite o PostgreSQL."_s.arg(s.provider),
             u"ADODB.Connection"_s);
     }
+    s.source = s.driver;
+    s.target = s.odbcString;
     return s;
 }
 

@@ -30,6 +30,11 @@ struct ProviderSettings {
     QString driverVariable; // the environment variable that chooses the driver
     QString odbcString;     // the connection string given to SQLDriverConnect
     QString databaseFile;   // SQLite: the database file
+    // The name errors carry as their source: the ODBC driver.
+    QString source;
+    // The database as the driver reaches it (its ODBC string): links to the same target count
+    // each other's losses (LostLink).
+    QString target;
     // How long a lock held by another session is waited for before the statement fails: the
     // database file on SQLite ("Busy Timeout=s"), a row on PostgreSQL ("Lock Timeout=s"; a
     // lock_timeout that the server sets for the user or the database is kept instead).
