@@ -8,6 +8,7 @@
 #include "Recordset.h"
 #include "RecordsetImpl.h"
 #include "SqlDialect.h"
+#include "SqliteLink.h"
 #include "shared/RuntimeError.h"
 
 #include <QFileInfo>
@@ -132,8 +133,15 @@ std::unique_ptr<Link> Connection::Impl::connect() {
         }
     }
 
-    std::unique_ptr<Link> opened =
-        OdbcLink::open(settings, &errors, commandTimeout, defaultDatabase);
+    std::unique_ptr<Link> opened;
+    switch (settings.road) {
+    case Road::Odbc:
+        opened = OdbcLink::open(settings, &errors, commandTimeout, defaultDatabase);
+        break;
+    case Road::Sqlite:
+        opened = SqliteLink::open(settings, &errors, commandTimeout);
+        break;
+    }
     opened->setLossesAtConnect(losses);
     if (settings.dialect == Dialect::PostgreSQL) prepareSession(*opened, settings);
     return opened;

@@ -100,6 +100,7 @@ void Recordset::Impl::finishEdit(Recordset& owner) {
 bool Recordset::Impl::takesNull(long ordinal) const {
     const std::vector<ColumnInfo>& columns = store->columns();
     if (!columns[std::size_t(ordinal)].nullable) return false;
+    if (columns[std::size_t(ordinal)].nullableFromTable) return true;
     if (nullInTable.empty()) {
         nullInTable.assign(columns.size(), 1);
         try {

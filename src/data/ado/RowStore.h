@@ -19,9 +19,10 @@ struct ColumnInfo {
     QString baseTable; // "" when the driver does not say
     QString baseColumn;
     bool nullable = true;
-    bool key = false;           // part of the base table's key
-    QString baseSchema;         // the base table's schema or owner ("" when none or unknown)
-    bool autoIncrement = false; // the database gives the value (identity, SQLite's rowid alias)
+    bool key = false;               // part of the base table's key
+    QString baseSchema;             // the base table's schema or owner ("" when none or unknown)
+    bool autoIncrement = false;     // the database gives the value (identity, SQLite's rowid alias)
+    bool nullableFromTable = false; // `nullable` is the base table's own word, not a guess
 };
 
 // The rows of a result held compactly: one array per field (texts as UTF-8 one after the other,

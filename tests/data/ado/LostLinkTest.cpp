@@ -20,15 +20,18 @@ QString count(Connection& c) {
 
 } // namespace
 
-TEST(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
+using LostLink = OnEverySqliteRoad;
+ON_EVERY_SQLITE_ROAD(LostLink);
+
+TEST_P(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
     TestDatabase db(contactsSchema);
     Connection cnn;
     cnn.setCursorLocation(adUseClient);
-    cnn.Open(db.connectionString());
+    cnn.Open(connectionString(db));
     cnn.setCommandTimeout(360);
     // A second connection to the same file (the grid's own) and a recordset read before.
     Connection grid;
-    grid.Open(db.connectionString());
+    grid.Open(connectionString(db));
     const Link* gridLink = grid.link();
     Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_contactos WHERE id = 2"), cnn, adOpenStatic,
@@ -76,10 +79,10 @@ TEST(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
     EXPECT_EQ(count(cnn), QStringLiteral("0"));
 }
 
-TEST(LostLink, ATransactionLostWithItsLinkIsNeitherGoneOnWithNorCommitted) {
+TEST_P(LostLink, ATransactionLostWithItsLinkIsNeitherGoneOnWithNorCommitted) {
     TestDatabase db(contactsSchema);
     Connection cnn;
-    cnn.Open(db.connectionString());
+    cnn.Open(connectionString(db));
     cnn.BeginTrans();
     cnn.Execute(QStringLiteral("UPDATE MA_contactos SET edad = 99 WHERE id = 1"));
     const QString away = db.path() + QStringLiteral(".fuera");

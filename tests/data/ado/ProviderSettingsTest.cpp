@@ -69,12 +69,22 @@ TEST(ProviderSettings, OracleSqliteAndUnknownProviders) {
     EXPECT_EQ(s.odbcString, QStringLiteral("Driver={Oracle};DBQ=ORCL;UID=scott;PWD=tiger;"));
     EXPECT_EQ(s.driverVariable, QStringLiteral("CONTACTOS_ORACLE_DRIVER"));
 
+    // SQLite's own library, unless an ODBC driver is named.
     s = ProviderSettings::resolve(QStringLiteral("Provider=SQLite;Data Source=/tmp/a b.db;"));
     EXPECT_EQ(s.dialect, ado::Dialect::SQLite);
+    EXPECT_EQ(s.road, ado::Road::Sqlite);
+    EXPECT_EQ(s.databaseFile, QStringLiteral("/tmp/a b.db"));
+    EXPECT_EQ(s.source, QStringLiteral("SQLite"));
+    EXPECT_TRUE(s.odbcString.isEmpty());
+    s = ProviderSettings::resolve(
+        QStringLiteral("Provider=SQLite;Data Source=/tmp/a b.db;Driver={SQLite3};"));
+    EXPECT_EQ(s.road, ado::Road::Odbc);
     EXPECT_EQ(
         s.odbcString,
         QStringLiteral("Driver={SQLite3};Database=/tmp/a b.db;StepAPI=1;NoCreat=1;Timeout=5000;"));
+    EXPECT_EQ(s.source, QStringLiteral("SQLite3"));
     // The driver knows no braces: a path with ";" goes as a file: URI.
+    const ScopedEnv driver("CONTACTOS_SQLITE_DRIVER", "SQLite3");
     s = ProviderSettings::resolve(
         QStringLiteral("Provider=sqlite;Data Source={/tmp/x;y%.db};Busy Timeout=1"));
     EXPECT_EQ(
