@@ -4,6 +4,7 @@
 #include "Link.h"
 #include "LostLink.h"
 #include "OdbcLink.h"
+#include "PostgresLink.h"
 #include "ProviderSettings.h"
 #include "Recordset.h"
 #include "RecordsetImpl.h"
@@ -140,6 +141,9 @@ std::unique_ptr<Link> Connection::Impl::connect() {
         break;
     case Road::Sqlite:
         opened = SqliteLink::open(settings, &errors, commandTimeout);
+        break;
+    case Road::Postgres:
+        opened = PostgresLink::open(settings, &errors, commandTimeout);
         break;
     }
     opened->setLossesAtConnect(losses);

@@ -14,13 +14,16 @@ namespace ado {
 class Link;
 class Recordset;
 
-// An ADO Connection over ODBC. The connection string keeps ADO's forms:
+// An ADO Connection, over the provider its connection string names (see ProviderSettings). The
+// connection string keeps ADO's forms:
 //   "PROVIDER=SQLOLEDB;Server=...;Database =...;UId=...;Pwd=...;"  -> SQL Server ODBC driver
 //   "Provider=OraOLEDB.Oracle.1;Data Source=...;User Id=...;Password=...;" -> Oracle ODBC driver
-//   "Provider=SQLite;Data Source=FILE;"                              -> SQLite3 ODBC driver
-// Keys are case-blind, blanks around "=" allowed. Driver names come from the environment
-// (CONTACTOS_SQLSERVER_DRIVER, default "FreeTDS"; CONTACTOS_ORACLE_DRIVER, default "Oracle";
-// CONTACTOS_SQLITE_DRIVER, default "SQLite3"). A missing SQLite file is a connection failure.
+//   "Provider=SQLite;Data Source=FILE;"                              -> libsqlite3
+//   "Provider=PostgreSQL;Server=HOST;Port=...;Database=...;Uid=...;Pwd=...;" -> libpq
+// Keys are case-blind, blanks around "=" allowed. ODBC driver names come from the environment
+// (CONTACTOS_SQLSERVER_DRIVER, default "FreeTDS"; CONTACTOS_ORACLE_DRIVER, default "Oracle");
+// SQLite and PostgreSQL go through an ODBC driver when "Driver=" or CONTACTOS_SQLITE_DRIVER,
+// CONTACTOS_POSTGRESQL_DRIVER name one. A missing SQLite file is a connection failure.
 //
 // Failures raise RuntimeError with the OLE DB code of the driver's SQLSTATE (adErr...), and every
 // diagnostic record is added to Errors(). A failure that shows the link to the database gone (a
@@ -72,7 +75,7 @@ public:
 
     // The dialect of the provider named in the connection string.
     Dialect dialect() const;
-    // The statement as the provider's dialect step passes it to the driver (SQLite: TOP n to
+    // The statement as the provider's dialect step passes it on (SQLite: TOP n to
     // LIMIT n, [name] to "name", #dd/mm/yyyy# to an ISO literal; SQL Server: #dd/mm/yyyy# to a
     // literal the server reads as a date).
     QString toDriverSql(const QString& statement) const;

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -198,6 +200,70 @@ QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& 
     return odbc;
 }
 
+// libpq's own keywords, which pass from the connection string to it ("sslrootcert=...");
+// keys only the ODBC driver knows ("Fetch=500") mean nothing to it and are left out.
+const QSet<QString>& libpqKeywords() {
+    static const QSet<QString> keywords = [] {
+        QSet<QString> k;
+        if (PQconninfoOption* options = PQconndefaults()) {
+            for (const PQconninfoOption* o = options; o->keyword; ++o)
+                k.insert(QString::fromUtf8(o->keyword));
+            PQconninfoFree(options);
+        }
+        return k;
+    }();
+    return keywords;
+}
+
+void fillLibpqOptions(const AdoConnectionString& parsed, ProviderSettings& s, const QString& user,
+                      const QString& password) {
+    const PostgresTarget t(parsed, user, password);
+    // Texts in UTF-8 whatever the locale; dates, numbers and money in the forms the program
+    // reads; the lock time-out and standard strings are set once the session is open.
+    QString options = u"-c DateStyle=ISO,MDY -c IntervalStyle=postgres -c extra_float_digits=1 "
+                      u"-c lc_monetary=C"_s;
+    std::vector<std::pair<QString, QString>> entries = {
+        {u"host"_s, t.server},
+        {u"port"_s, t.port},
+        {u"dbname"_s, t.database},
+        {u"user"_s, t.user},
+        {u"password"_s, t.password},
+        {u"application_name"_s, u"contactos"_s},
+        // Bounded waits, as on the ODBC road: the connect by the login time-out, a server that
+        // stops answering within about a minute.
+        {u"connect_timeout"_s, u"15"_s},
+        {u"keepalives"_s, u"1"_s},
+        {u"keepalives_idle"_s, u"30"_s},
+        {u"keepalives_interval"_s, u"10"_s},
+        {u"keepalives_count"_s, u"3"_s},
+        {u"tcp_user_timeout"_s, u"60000"_s},
+    };
+    for (const auto& entry : parsed.entries()) {
+        const QString key = entry.first.toLower();
+        QString value = entry.second;
+        if (programsOwnKey(entry.first) || !libpqKeywords().contains(key) ||
+            key == u"client_encoding"_s || key == u"replication"_s)
+            continue;
+        if (key == u"sslmode"_s) value = sslModeValue(value);
+        if (key == u"options"_s) {
+            options += u' ' + value;
+            continue;
+        }
+        auto same = std::find_if(entries.begin(), entries.end(),
+                                 [&key](const auto& e) { return e.first == key; });
+        if (same != entries.end()) {
+            same->second = value;
+        } else {
+            entries.emplace_back(key, value);
+        }
+    }
+    entries.emplace_back(u"client_encoding"_s, u"UTF8"_s);
+    entries.emplace_back(u"options"_s, options);
+    for (const auto& [key, value] : entries)
+        s.libpqOptions.emplace_back(key.toUtf8(), value.toUtf8());
+    s.target = u"postgresql://%1@%2:%3/%4"_s.arg(t.user, t.server, t.port, t.database);
+}
+
 } // namespace
 
 QString ProviderSettings::postgresConnectionString(const QString& server, const QString& database,
@@ -326,8 +392,14 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
         s.dialect = Dialect::PostgreSQL;
         s.newKey = NewKey::Returning;
         s.driverVariable = u"CONTACTOS_POSTGRESQL_DRIVER"_s;
-        s.driver = driverOrDefault(parsed, "CONTACTOS_POSTGRESQL_DRIVER", u"PostgreSQL Unicode"_s);
+        s.driver = namedDriver(parsed, "CONTACTOS_POSTGRESQL_DRIVER");
         readLockTimeout(parsed, s);
+        if (s.driver.isEmpty()) {
+            s.road = Road::Postgres;
+            s.source = u"PostgreSQL"_s;
+            fillLibpqOptions(parsed, s, user, password);
+            break;
+        }
         s.odbcString = postgresOdbcString(parsed, s, user, password);
         break;
     case Kind::Unknown:
