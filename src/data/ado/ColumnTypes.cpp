@@ -199,7 +199,7 @@ ColumnType classify(int sqlType, const QString& typeName, qint64 columnSize) {
 ColumnType ColumnType::ofSqlite(const QString& declared) {
     const QString name = declared.trimmed();
     if (name.contains(u"blob"_s, Qt::CaseInsensitive))
-        return of(SQL_LONGVARBINARY, name, 0, Dialect::SQLite);
+        return of(SQL_BINARY, name, 0, Dialect::SQLite);
     // An expression has no declared type: the driver calls it varchar(255). A declared size is
     // read from the name.
     return of(SQL_VARCHAR, name, name.contains(u'(') ? 0 : 255, Dialect::SQLite);

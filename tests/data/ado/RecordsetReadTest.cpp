@@ -246,6 +246,18 @@ TEST_P(RecordsetRead, NumbersAndDatesInEveryFormSQLiteMayHold) {
     EXPECT_EQ(rs.Fields(1).Value().toDateTime().time(), QTime(10, 30, 0, 500));
     rs.Close();
 
+    // SQLite's own number for a date and time, the Julian day of julianday(), is that date on
+    // SQLite's own road (the ODBC driver gives Null); a blob comes as its hex digits.
+    db.exec(QStringLiteral("CREATE TABLE juliano (d datetime, b blob);"
+                           "INSERT INTO juliano VALUES (julianday('2021-06-01 10:11:12'), "
+                           "x'0102ff');"));
+    rs.Open(QStringLiteral("SELECT d, b FROM juliano"), cnn);
+    EXPECT_EQ(rs.Fields(0).Value(),
+              odbc() ? Variant::null() : Variant(QDateTime(QDate(2021, 6, 1), QTime(10, 11, 12))));
+    EXPECT_EQ(rs.Fields(1).Type(), adBinary);
+    EXPECT_TRUE(rs.Fields(1).Value().toString().contains(QStringLiteral("0102FF")));
+    rs.Close();
+
     // Numbers only, more rows than a block, one odd value far down: the driver converts that
     // one on its own row, and every other value stays where it belongs.
     db.exec(QStringLiteral(
