@@ -7,6 +7,7 @@
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
+#include "support/RaisedError.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -44,16 +45,6 @@ struct PostgresRoads : OnEveryPostgresRoad {
     QString onServer(const QString& sql) { return postgres().psql(database, sql); }
 };
 ON_EVERY_POSTGRES_ROAD(PostgresRoads);
-
-template <class F> long errorOf(F&& f, QString* description = nullptr) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        if (description) *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 TEST_P(PostgresRoads, ATableReadInStepsLetsOtherStatementsAndOtherSessionsWrite) {
     const QString sql = QStringLiteral("SELECT * FROM filas ORDER BY id");

@@ -33,7 +33,13 @@ struct PostgresProvider : OnEveryPostgresRoad {
                     "CREATE TABLE cifras (id int PRIMARY KEY, grande numeric(19,4), libre numeric,"
                     " doble double precision, dia date, hora timestamp, si boolean);"
                     "INSERT INTO cifras VALUES (1, 123456789012.3457, 0.3, 0.1, '2005-04-03',"
-                    " '2005-04-03 10:11:12', true);"));
+                    " '2005-04-03 10:11:12', true);"
+                    "CREATE TABLE otros (id int PRIMARY KEY, zona timestamptz, hora timetz,"
+                    " plata money, clave uuid, datos json, lapso interval, fin date);"
+                    "INSERT INTO otros VALUES (1, '2021-06-01 10:11:12.345+00', '08:30:00+00',"
+                    " -1234.56, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{\"a\": 1}',"
+                    " '1 day 02:00:00', 'infinity');"));
+        postgres().psql(demo, QStringLiteral("ALTER DATABASE %1 SET timezone = 'UTC'").arg(demo));
     }
     ado::Connection cnn;
     void SetUp() override {
@@ -107,6 +113,26 @@ TEST_P(PostgresProvider, ColumnsMapToTheAdoTypesOfTheOtherRoads) {
     EXPECT_EQ(rs.Fields(QStringLiteral("real8")).Type(), ado::adDouble);
     // A varchar without a size holds texts of any length, read whole.
     EXPECT_EQ(rs.Fields(QStringLiteral("largo")).Value().toString(), QString(3000, u'x'));
+}
+
+// Types the suite's tables do not use still read: as their kind where they have one, as the
+// server writes them otherwise, and a date beyond the calendar as Null. (psqlODBC reads money as
+// Null, "infinity" as a date of its own and a time with its zone as a text: its road keeps them.)
+TEST_P(PostgresProvider, OtherTypesReadAsTheirKindOrTheirText) {
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM otros"), cnn, ado::adOpenStatic, ado::adLockReadOnly);
+    EXPECT_EQ(rs.Fields(QStringLiteral("zona")).Value().toDateTime().date(), QDate(2021, 6, 1));
+    EXPECT_EQ(rs.Fields(QStringLiteral("clave")).Value().toString().toLower(),
+              QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("datos")).Value().toString(), QStringLiteral("{\"a\": 1}"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("lapso")).Value().toString(),
+              QStringLiteral("1 day 02:00:00"));
+    if (odbc()) return;
+    EXPECT_EQ(rs.Fields(QStringLiteral("zona")).Value().toDateTime(),
+              QDateTime(QDate(2021, 6, 1), QTime(10, 11, 12, 345)));
+    EXPECT_EQ(rs.Fields(QStringLiteral("hora")).Value().toDateTime().time(), QTime(8, 30));
+    EXPECT_EQ(rs.Fields(QStringLiteral("plata")).Value(), Variant(Currency{-12345600}));
+    EXPECT_TRUE(rs.Fields(QStringLiteral("fin")).Value().isNull());
 }
 
 TEST_P(PostgresProvider, SuiteStatementsRunThroughTheDialectStep) {

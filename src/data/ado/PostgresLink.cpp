@@ -87,36 +87,22 @@ QByteArray parameterText(const StatementParameters::Value& v) {
     return {};
 }
 
-// Digits and decimals of a number column, as the catalog tells them.
+// Digits and decimals of a number column, as the catalog tells them (Null for other columns).
 void numericPrecision(unsigned oid, int typmod, Variant& precision, Variant& scale) {
-    switch (oid) {
-    case 21:
-        precision = Variant(5);
-        scale = Variant(0);
-        return;
-    case 23:
-        precision = Variant(10);
-        scale = Variant(0);
-        return;
-    case 20:
-        precision = Variant(19);
-        scale = Variant(0);
-        return;
-    case 700:
-        precision = Variant(7);
-        return;
-    case 701:
-        precision = Variant(15);
-        return;
-    case 1700:
+    if (oid == 1700) { // numeric(p, s); a numeric without them has neither
         if (typmod >= 4) {
             precision = Variant(((typmod - 4) >> 16) & 0xffff);
             scale = Variant((typmod - 4) & 0xffff);
         }
         return;
-    default:
-        return;
     }
+    // smallint, integer, bigint; real and double precision have no fixed decimals.
+    static const std::map<unsigned, int> digits = {
+        {21, 5}, {23, 10}, {20, 19}, {700, 7}, {701, 15}};
+    const auto found = digits.find(oid);
+    if (found == digits.end()) return;
+    precision = Variant(found->second);
+    if (oid != 700 && oid != 701) scale = Variant(0);
 }
 
 } // namespace

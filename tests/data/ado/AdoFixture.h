@@ -4,6 +4,7 @@
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
 #include "support/OdbcDrivers.h"
+#include "support/RaisedError.h"
 #include "support/TestDatabase.h"
 
 #include <QLocale>
@@ -68,14 +69,3 @@ struct AdoFixture : OnEverySqliteRoad {
         cnn.Open(connectionString(db));
     }
 };
-
-// The number of a RuntimeError that `f` raises (0 when it raises none).
-template <class F> long errorOf(F&& f, QString* description = nullptr) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        if (description) *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
