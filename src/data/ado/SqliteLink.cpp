@@ -9,6 +9,8 @@
 #include "shared/RuntimeError.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cctype>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -125,37 +127,56 @@ void SqliteLink::exec(const char* sql) {
     rows(sql, {});
 }
 
+namespace {
+
+// Whether nothing but blanks, comments and semicolons is left of a text.
+bool nothingLeft(const char* at, const char* end) {
+    while (at < end) {
+        if (*at == ';' || std::isspace(static_cast<unsigned char>(*at))) {
+            ++at;
+        } else if (end - at >= 2 && at[0] == '-' && at[1] == '-') {
+            while (at < end && *at != '\n')
+                ++at;
+        } else if (end - at >= 2 && at[0] == '/' && at[1] == '*') {
+            const char* close = std::search(at + 2, end, "*/", "*/" + 2);
+            at = close == end ? end : close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<LinkResult> SqliteLink::execute(const QString& sql, long* affected,
                                                 bool typeExpressions) {
     checkDatabaseFile();
     if (affected) *affected = -1;
     const QByteArray text = sql.toUtf8();
     const char* at = text.constData();
+    const char* end = text.constData() + text.size();
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(db_);
-    // A text of several statements runs them in order; the last one's rows are the result.
-    std::unique_ptr<Statement> current;
-    for (;;) {
-        std::unique_ptr<Statement> next = std::make_unique<Statement>();
-        next->handle = prepare(text, at);
-        if (!next->handle) break; // only blanks and comments were left
-        if (current) {
-            for (int rc = sqlite3_step(current->handle); rc != SQLITE_DONE;
-                 rc = sqlite3_step(current->handle)) {
-                if (rc != SQLITE_ROW) raiseFailure(rc);
-            }
+    // A text of several statements runs them in order, each before the next is compiled (it may
+    // need what the one before made); the last one's rows are the result.
+    Statement current{prepare(text, at)};
+    while (current.handle && !nothingLeft(at, end)) {
+        for (int rc = sqlite3_step(current.handle); rc != SQLITE_DONE;
+             rc = sqlite3_step(current.handle)) {
+            if (rc != SQLITE_ROW) raiseFailure(rc);
         }
-        current = std::move(next);
+        sqlite3_finalize(std::exchange(current.handle, prepare(text, at)));
     }
-    if (!current) {
-        if (affected) *affected = 0;
+    if (!current.handle) {
+        if (affected) *affected = long(sqlite3_total_changes64(db_) - changesBefore);
         return nullptr;
     }
-    if (sqlite3_column_count(current->handle) > 0) {
-        sqlite3_stmt* stmt = std::exchange(current->handle, nullptr);
+    if (sqlite3_column_count(current.handle) > 0) {
+        sqlite3_stmt* stmt = std::exchange(current.handle, nullptr);
         return std::make_unique<SqliteResult>(*this, stmt, typeExpressions);
     }
-    for (int rc = sqlite3_step(current->handle); rc != SQLITE_DONE;
-         rc = sqlite3_step(current->handle)) {
+    for (int rc = sqlite3_step(current.handle); rc != SQLITE_DONE;
+         rc = sqlite3_step(current.handle)) {
         if (rc != SQLITE_ROW) raiseFailure(rc);
     }
     if (affected) *affected = long(sqlite3_total_changes64(db_) - changesBefore);

@@ -44,6 +44,34 @@ TEST(SqliteProvider, StatementLiteralsKeepTheirLettersUnderTheCLocale) {
               Variant(2));
 }
 
+// A text of several statements runs them all, as SQL Server and PostgreSQL take one (SQLite's
+// ODBC driver refuses it); the rows are the last statement's.
+TEST(SqliteProvider, ATextOfSeveralStatementsRunsThemAll) {
+    TestDatabase db(contactsSchema);
+    Connection cnn;
+    cnn.Open(db.connectionString());
+    long affected = 0;
+    cnn.Execute(QStringLiteral("UPDATE MA_contactos SET edad = 1 WHERE id = 1; -- uno\n"
+                               "UPDATE MA_contactos SET edad = 2 WHERE id > 1;"),
+                &affected);
+    EXPECT_EQ(affected, 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(edad) FROM MA_contactos")),
+              QStringLiteral("1,2,2"));
+    const auto rows = cnn.Execute(QStringLiteral("UPDATE MA_contactos SET edad = 5 WHERE id = 3; "
+                                                 "SELECT edad FROM MA_contactos WHERE id = 3"));
+    ASSERT_EQ(rows->State(), adStateOpen);
+    EXPECT_EQ(rows->Fields(0).Value(), Variant(5));
+    // A failing statement stops the text there.
+    EXPECT_EQ(errorOf([&] {
+                  cnn.Execute(QStringLiteral("UPDATE MA_contactos SET edad = 7 WHERE id = 1; "
+                                             "SELECT * FROM no_existe; UPDATE MA_contactos SET "
+                                             "edad = 7 WHERE id = 2"));
+              }),
+              adErrNoSuchTable);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(edad) FROM MA_contactos")),
+              QStringLiteral("7,2,5"));
+}
+
 TEST(SqliteProvider, TheRoadIsChosenByTheStringOrTheEnvironment) {
     TestDatabase db(contactsSchema);
     Connection native;
