@@ -48,6 +48,11 @@ public:
         fail(u"message"_s, title + u": "_s + text);
         return Prompt::Cancel;
     }
+    int choice(const QString& text, const QString& title, const QStringList&, Prompt::Icon,
+               int escapeChoice) override {
+        fail(u"choice"_s, title + u": "_s + text);
+        return escapeChoice;
+    }
     QString input(const QString& prompt, const QString& title, const QString&) override {
         fail(u"input"_s, title + u": "_s + prompt);
         return {};
@@ -317,16 +322,16 @@ int runChild(const QString& task, const QString& file, const QString& sourceDir)
             return win.noPrompts.failures ? 1 : 0;
         }
         {
-            ado::Recordset& rs = w.data1->Recordset();
-            rs.MoveFirst();
             ExcelExport::Options options;
             options.progress = ExportNames::progressDialog(&w);
+            options.saving = ExportNames::progressDialog(&w, u"Exportar"_s, u"%1 KB"_s,
+                                                         std::chrono::milliseconds(300));
             const long base = BenchProcess::resetPeak();
             win.counter.paints = 0;
             QElapsedTimer t;
             t.start();
-            const ExcelExport::Result r =
-                ExcelExport::write(folder.filePath(u"grid.xlsx"_s), rs, w.windowTitle(), options);
+            const ExcelExport::Result r = ExcelExport::write(
+                folder.filePath(u"grid.xlsx"_s), w.DataGrid1->cells(), w.windowTitle(), options);
             out("xlsx_ms", double(t.nsecsElapsed()) / 1e6);
             out("xlsx_extra_kb", double(BenchProcess::peakKb() - base));
             out("xlsx_paints", double(win.counter.paints));

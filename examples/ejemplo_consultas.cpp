@@ -6,6 +6,7 @@
 //
 // With --captura the list window is saved as a picture once it is shown and then cancelled, so
 // its look can be checked on a display without an operator.
+#include "data/login/QtLoginAsker.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "shared/QtPrompts.h"
 #include "startup/ModGlobal.h"
@@ -28,6 +29,10 @@ public:
     int message(const QString& text, const QString& title, Prompt::Buttons buttons,
                 Prompt::Icon icon, Prompt::Default defaultButton) override {
         return qt_.message(text, title, buttons, icon, defaultButton);
+    }
+    int choice(const QString& text, const QString& title, const QStringList& captions,
+               Prompt::Icon icon, int escapeChoice) override {
+        return qt_.choice(text, title, captions, icon, escapeChoice);
     }
     QString input(const QString& prompt, const QString& title, const QString& proposed) override {
         return qt_.input(prompt, title, proposed);
@@ -88,6 +93,9 @@ int main(int argc, char** argv) {
     Operador operador(posCaptura > 0 && posCaptura + 1 < args.size() ? args[posCaptura + 1]
                                                                      : QString());
     installPrompts(&operador);
+    // A connection that fails is corrected in the suite's login dialog.
+    QtLoginAsker dialogoDeAcceso;
+    ModGlobal::setLoginAsker(&dialogoDeAcceso);
 
     QString conexion;
     try {

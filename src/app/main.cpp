@@ -1,6 +1,7 @@
 // The contacts editor: a QApplication with the operator's prompts and the main window.
 #include "contacts/FrmContactos.h"
 #include "contacts/WindowPlacement.h"
+#include "data/login/QtLoginAsker.h"
 #include "shared/ProgramFolders.h"
 #include "shared/QtPrompts.h"
 #include "shared/QtTranslations.h"
@@ -28,10 +29,12 @@ const char* const helpText =
     "La cadena de parámetros es la que entrega el sistema de gestión, por ejemplo:\n"
     "  contactos \"@Server=SRV01:1433;@DbName=VENTAS;@Usuario=juan;@Password=-;\"\n"
     "Un servidor que empieza con \"#\" es una base Oracle; el servidor \"SQLITE\" abre el\n"
-    "archivo SQLite indicado en @DbName; \"PG:servidor:puerto\" es un servidor PostgreSQL, y\n"
-    "@SSLMode=require exige que la conexión con él vaya cifrada (TLS; verify-ca y verify-full\n"
-    "además verifican el certificado del servidor). Sin cadena de parámetros, el programa\n"
-    "pide los datos de conexión.\n"
+    "archivo SQLite indicado en @DbName; un servidor PG:equipo[:puerto] (o PostgreSQL:...) es\n"
+    "una base PostgreSQL de ese equipo (el puerto 5432 si no se indica), y @SSLMode=require\n"
+    "exige que la conexión con ella vaya cifrada (TLS; verify-ca y verify-full además\n"
+    "verifican el certificado del servidor), por ejemplo:\n"
+    "  contactos \"@Server=PG:db.local:5433;@DbName=ventas;@Usuario=juan;@SSLMode=require;\"\n"
+    "Sin cadena de parámetros, el programa pide los datos de conexión.\n"
     "\n"
     "Contraseña: para que no quede a la vista de los demás usuarios del equipo, no la escriba\n"
     "en la cadena. @Password=- hace que el programa la lea de la entrada estándar (una línea;\n"
@@ -104,9 +107,14 @@ int main(int argc, char** argv) {
     ModGlobal::setCommandLine(arguments.join(u' '));
     ModGlobal::setPasswordSources(
         {std::move(environmentPassword), &ProgramArguments::readPasswordLine});
+    // The connection data, when the string lacks them or they fail, come from the login dialog.
+    QtLoginAsker loginDialog;
+    ModGlobal::setLoginAsker(&loginDialog);
 
     try {
         FrmContactos window;
+        // Prompts are centred on the window, also while the operator is in another program.
+        operatorPrompts.setWindow(&window);
         window.Form_Load();
         // Where the operator left it; the first time, at its designed size.
         window.keepPlacement(WindowPlacement(ProgramFolders::ofThisProgram().operatorFolder() +

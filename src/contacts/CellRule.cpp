@@ -1,6 +1,7 @@
 #include "CellRule.h"
 
 #include "GridSource.h"
+#include "NumberText.h"
 #include "data/SqlHelpers.h"
 #include "data/ado/AdoTypes.h"
 #include "data/ado/Field.h"
@@ -51,6 +52,7 @@ Variant CellRule::value(const QString& text, Record record, const Util& util) co
     if (!known_) return text;
     if (fitted(column_.type, column_.definedSize))
         return util.FitToWidth(text, int(column_.definedSize));
+    if (isNumber() && !text.trimmed().isEmpty()) return number(text);
     if (!text.trimmed().isEmpty() || ado::RowStore::kindOf(column_.type) == Kind::Text) {
         // A long text keeps an empty cell as Null in a new record, as it always has.
         if (record == Record::New && text.trimmed().isEmpty()) return Variant::null();
@@ -62,6 +64,44 @@ Variant CellRule::value(const QString& text, Record record, const Util& util) co
     raiseError(ado::adErrFieldValue,
                u"El campo \"%1\" no puede quedar vacío: %2."_s.arg(column_.name, expectation()),
                u"ADODB.Field"_s);
+}
+
+Variant CellRule::number(const QString& text) const {
+    const QLocale locale;
+    const NumberText::Reading reading = NumberText::read(text, locale);
+    const auto shown = [&](QString form) {
+        return form.replace(u'.', locale.decimalPoint()).replace(u'e', locale.exponential());
+    };
+    if (!reading.form) {
+        const QString why =
+            reading.readings.size() == 2
+                ? u"se puede leer como %1 o como %2, según el punto separe los miles o los "
+                  u"decimales"_s.arg(shown(reading.readings[0]), shown(reading.readings[1]))
+                : u"se esperaba un número"_s;
+        raiseError(ado::adErrFieldValue,
+                   u"No se puede asignar el valor \"%1\" al campo \"%2\": %3."_s.arg(
+                       text.trimmed(), column_.name, why),
+                   u"ADODB.Field"_s);
+    }
+    const QString& form = *reading.form;
+    const Kind kind = ado::RowStore::kindOf(column_.type);
+    if (form.contains(u'e')) return Variant(form.toDouble());
+    const qsizetype point = form.indexOf(u'.');
+    const QString decimals = point < 0 ? QString() : form.mid(point + 1);
+    if (kind == Kind::Integer && decimals.isEmpty()) {
+        bool fits = false;
+        const qlonglong n = form.toLongLong(&fits);
+        if (fits) return Variant(n);
+    }
+    if (kind == Kind::Currency && decimals.size() <= 4) {
+        // The amount exactly as typed: through a double, large amounts would lose their last
+        // decimals.
+        const QString whole = point < 0 ? form : form.left(point);
+        bool fits = false;
+        const qlonglong scaled = (whole + decimals.leftJustified(4, u'0')).toLongLong(&fits);
+        if (fits) return Variant(Currency{scaled});
+    }
+    return Variant(form.toDouble());
 }
 
 Variant CellRule::stored(const QString& text, Record record, const Util& util) const {

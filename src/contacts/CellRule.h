@@ -44,6 +44,9 @@ public:
 
 private:
     Variant stored(const QString& text, Record record, const Util& util) const;
+    // A number cell's text read as NumberText reads it; raises RuntimeError (adErrFieldValue)
+    // with a Spanish description when it is no number, or could be read as two.
+    Variant number(const QString& text) const;
     QString expectation() const;
 
     ado::ColumnInfo column_;

@@ -172,6 +172,11 @@ void CellStore::setText(int row, int column, const QString& text) {
     overlay_[cellKey(order_[std::size_t(row)], column)] = text;
 }
 
+int CellStore::shownSourceRow(int row, int column) const {
+    const std::uint32_t id = order_[std::size_t(row)];
+    return !written(id, column) && fromSource(id, column) ? int(id) : -1;
+}
+
 bool CellStore::isWritten(int row, int column) const {
     return written(order_[std::size_t(row)], column) != nullptr;
 }

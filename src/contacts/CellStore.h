@@ -60,6 +60,9 @@ public:
     bool readsAsNumber(int row, int column) const;
     // The source row shown at a display row; -1 for a blank row.
     int sourceRow(int row) const;
+    // The source row whose cell a grid cell shows as it was loaded; -1 when the cell shows a
+    // written text, or nothing of the source.
+    int shownSourceRow(int row, int column) const;
     // A row's identity, kept through sorts, insertions and removals of other rows (and never
     // given to another row until the next load).
     std::uint32_t rowId(int row) const { return order_[std::size_t(row)]; }

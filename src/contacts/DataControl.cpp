@@ -120,8 +120,9 @@ bool DataControl::FinishLoad() {
     // rows read.
     const ExportNames::Progress progress = ExportNames::progressDialog(
         qobject_cast<QWidget*>(parent()), QStringLiteral("Leyendo la tabla"),
-        QStringLiteral("Leyendo el resto de la tabla: %1 filas.\n\nCancelar deja de leerla y "
-                       "sigue con las filas ya leídas."),
+        QStringLiteral(
+            "Leyendo el resto de la tabla: %1 filas leídas.\n\nCancelar deja de leerla y "
+            "sigue con las filas ya leídas."),
         std::chrono::milliseconds(waitDialogMs_));
     // Between reads, not within one: whatever the window does meanwhile (a paint, a timer) finds
     // the feed at rest, and may even finish it.

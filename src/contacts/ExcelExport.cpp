@@ -1,5 +1,7 @@
 #include "ExcelExport.h"
 
+#include "CellStore.h"
+#include "NumberText.h"
 #include "data/ado/Recordset.h"
 #include "data/ado/RowStore.h"
 #include "shared/RuntimeError.h"
@@ -9,12 +11,16 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <xlsxwriter.h>
@@ -112,9 +118,113 @@ bool admittedUtf8(QUtf8StringView text) {
     return true;
 }
 
+// The workbook library prints its numbers (cell values, page margins, column widths) with the C
+// library's printf, which follows LC_NUMERIC: under a decimal-comma locale it writes "0,7" into
+// the XML and readers refuse the whole file. The writing thread takes C numbers for as long as it
+// writes, whatever locale the process runs under.
+class CNumbers {
+public:
+    CNumbers() {
+        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (base == locale_t(nullptr)) return;
+        numbers_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (numbers_ == locale_t(nullptr)) {
+            freelocale(base);
+            return;
+        }
+        previous_ = uselocale(numbers_);
+    }
+    ~CNumbers() {
+        if (numbers_ == locale_t(nullptr)) return;
+        uselocale(previous_);
+        freelocale(numbers_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t numbers_ = locale_t(nullptr);
+    locale_t previous_ = locale_t(nullptr);
+};
+
+// What a workbook is written from: rows of cells, each one a value of a row store as it was read,
+// or a text of its own.
+class CellSource {
+public:
+    virtual ~CellSource() = default;
+    virtual long rows() const = 0;
+    virtual long columns() const = 0;
+    virtual QString header(long column) const = 0;
+    // The row of store() whose value the cell shows; -1 when it shows text(row, column).
+    virtual long storeRow(long row, long column) const = 0;
+    virtual QString text(long row, long column) const = 0;
+    // The row store behind the cells, if any; its columns' kinds are the workbook's columns'.
+    virtual const ado::RowStore* store() const = 0;
+};
+
+// A row store's records from `first` on, every column.
+class StoreRows final : public CellSource {
+public:
+    StoreRows(const ado::RowStore& rows, long first) : rows_(rows), first_(first) {}
+    long rows() const override { return rows_.rowCount() - first_; }
+    long columns() const override { return rows_.columnCount(); }
+    QString header(long column) const override { return rows_.columns()[std::size_t(column)].name; }
+    long storeRow(long row, long) const override { return first_ + row; }
+    QString text(long, long) const override { return {}; }
+    const ado::RowStore* store() const override { return &rows_; }
+
+private:
+    const ado::RowStore& rows_;
+    long first_;
+};
+
+// The grid's cells as it shows them.
+class GridRows final : public CellSource {
+public:
+    explicit GridRows(const CellStore& cells)
+        : cells_(cells), store_(cells.source() ? cells.source()->rowStore() : nullptr) {}
+    long rows() const override { return cells_.rowCount(); }
+    long columns() const override { return cells_.columnCount(); }
+    QString header(long column) const override { return cells_.header(int(column)); }
+    long storeRow(long row, long column) const override {
+        if (!store_ || column >= store_->columnCount()) return -1;
+        const int source = cells_.shownSourceRow(int(row), int(column));
+        return source >= 0 && source < store_->rowCount() ? source : -1;
+    }
+    QString text(long row, long column) const override {
+        return cells_.text(int(row), int(column));
+    }
+    const ado::RowStore* store() const override { return store_; }
+    // True when some cell shows a text.
+    bool showsAnything() const {
+        if (cells_.sourceRowCount() > 0 && cells_.columnCount() > 0) return true;
+        for (int r = 0; r < cells_.rowCount(); ++r) {
+            for (int c = 0; c < cells_.columnCount(); ++c) {
+                if (!cells_.text(r, c).trimmed().isEmpty()) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const CellStore& cells_;
+    const ado::RowStore* store_;
+};
+
+// The workbook's last step, compressing it into its file, on a thread of its own; whoever sees
+// the end of a cancelled one removes what it left.
+struct Saving {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool cancelled = false;
+    lxw_error error = LXW_NO_ERROR;
+    QString file;
+};
+
 class Sheets {
 public:
-    Sheets(const QString& tempPath, const QString& target, const ado::RowStore& rows,
+    Sheets(const QString& tempPath, const QString& target, const CellSource& rows,
            const QString& title, long rowsPerSheet, long long records)
         : target_(target), rows_(rows), title_(xmlUtf8(title)), rowsPerSheet_(rowsPerSheet) {
         const QByteArray name = QFile::encodeName(tempPath);
@@ -124,7 +234,7 @@ public:
         // Its row files go beside the target, where the space for the workbook is anyway.
         options.tmpdir = tempDir_.data();
         const long long sheetRecords = std::min<long long>(records, rowsPerSheet - firstDataRow);
-        options.use_zip64 = sheetRecords * rows.columnCount() > zip64Cells ? LXW_TRUE : LXW_FALSE;
+        options.use_zip64 = sheetRecords * rows.columns() > zip64Cells ? LXW_TRUE : LXW_FALSE;
         workbook_.reset(workbook_new_opt(name.constData(), &options));
         if (!workbook_) cannotWrite(target_, libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
@@ -143,10 +253,10 @@ public:
         format_set_num_format(dateFormat_, "dd/mm/yyyy");
         dateTimeFormat_ = workbook_add_format(wb);
         format_set_num_format(dateTimeFormat_, "dd/mm/yyyy hh:mm:ss");
-        if (rows.columnCount() > LXW_COL_MAX) {
+        if (rows.columns() > LXW_COL_MAX) {
             cannotWrite(
                 target_,
-                u"tiene %1 campos y una hoja admite %2"_s.arg(rows.columnCount()).arg(LXW_COL_MAX));
+                u"tiene %1 campos y una hoja admite %2"_s.arg(rows.columns()).arg(LXW_COL_MAX));
         }
         newSheet();
     }
@@ -155,14 +265,20 @@ public:
     long long cutTexts() const { return cutTexts_; }
     long long replacedTexts() const { return replacedTexts_; }
 
-    void writeRecord(long record) {
+    void writeRow(long row) {
         if (row_ >= lxw_row_t(rowsPerSheet_)) newSheet();
-        for (long c = 0; c < rows_.columnCount(); ++c) {
+        const ado::RowStore* store = rows_.store();
+        for (long c = 0; c < rows_.columns(); ++c) {
+            const long record = rows_.storeRow(row, c);
+            if (record < 0) {
+                writeShown(lxw_col_t(c), rows_.text(row, c), kindOf(c));
+                continue;
+            }
             // Texts and dates go straight from the row store: texts are kept in UTF-8, as the
             // workbook wants them, and a date needs no date-time of its own.
-            const auto kind = rows_.kind(c);
-            if (kind == ado::RowStore::CellKind::Text && !rows_.isNull(record, c)) {
-                const QUtf8StringView text = rows_.textUtf8(record, c);
+            const auto kind = store->kind(c);
+            if (kind == ado::RowStore::CellKind::Text && !store->isNull(record, c)) {
+                const QUtf8StringView text = store->textUtf8(record, c);
                 // Within the cell limit whatever the letters (a character takes a byte or more).
                 if (text.size() <= ExcelExport::cellTextLimit && admittedUtf8(text)) {
                     writeUtf8(lxw_col_t(c), text);
@@ -171,17 +287,72 @@ public:
             } else if (kind == ado::RowStore::CellKind::Date) {
                 QDate date;
                 QTime time;
-                if (rows_.dateAt(record, c, date, time)) writeDate(lxw_col_t(c), date, time);
+                if (store->dateAt(record, c, date, time)) writeDate(lxw_col_t(c), date, time);
                 continue;
             }
-            writeValue(lxw_col_t(c), rows_.value(record, c));
+            writeValue(lxw_col_t(c), store->value(record, c));
         }
         ++row_;
     }
 
-    void close() { check(workbook_close(workbook_.release())); }
+    // Hands the workbook to a thread that compresses it into its file.
+    void save(std::shared_ptr<Saving> saving) {
+        lxw_workbook* workbook = workbook_.release();
+        QThreadPool::globalInstance()->start([workbook, saving] {
+            // The library prints numbers while it saves too, on this thread.
+            const CNumbers cNumbers;
+            const lxw_error error = workbook_close(workbook);
+            const std::lock_guard<std::mutex> hold(saving->lock);
+            saving->error = error;
+            saving->done = true;
+            if (saving->cancelled) QFile::remove(saving->file);
+            saving->ended.notify_all();
+        });
+    }
 
 private:
+    ado::RowStore::CellKind kindOf(long column) const {
+        const ado::RowStore* store = rows_.store();
+        return store && column < store->columnCount() ? store->kind(column)
+                                                      : ado::RowStore::CellKind::Text;
+    }
+
+    // A cell's text as the grid shows it, in its field's kind where it reads as one.
+    void writeShown(lxw_col_t col, const QString& text, ado::RowStore::CellKind kind) {
+        using Kind = ado::RowStore::CellKind;
+        if (text.isEmpty()) return;
+        switch (kind) {
+        case Kind::Integer:
+        case Kind::Double:
+        case Kind::Currency:
+            if (const std::optional<QString> number = NumberText::statementForm(text)) {
+                writeValue(col, Variant(number->toDouble()));
+                return;
+            }
+            break;
+        case Kind::Date: {
+            QDateTime when;
+            if (readLocaleDate(text, when)) {
+                writeDate(col, when);
+                return;
+            }
+            break;
+        }
+        case Kind::Boolean: {
+            const QString t = text.trimmed();
+            if (t.compare(u"Verdadero"_s, Qt::CaseInsensitive) == 0 ||
+                t.compare(u"Falso"_s, Qt::CaseInsensitive) == 0) {
+                writeValue(col, Variant(t.compare(u"Verdadero"_s, Qt::CaseInsensitive) == 0));
+                return;
+            }
+            break;
+        }
+        case Kind::Text:
+            break;
+        }
+        writeText(col, text);
+    }
+
     void newSheet() {
         ++sheetCount_;
         // Excel's own names for a Spanish workbook.
@@ -189,8 +360,8 @@ private:
         sheet_ = workbook_add_worksheet(workbook_.get(), name.constData());
         if (!sheet_) cannotWrite(target_, libraryReason(LXW_ERROR_CREATING_TMPFILE));
         check(worksheet_write_string(sheet_, titleRow, 0, title_.constData(), titleFormat_));
-        for (long c = 0; c < rows_.columnCount(); ++c) {
-            const QByteArray fieldName = xmlUtf8(rows_.columns()[std::size_t(c)].name);
+        for (long c = 0; c < rows_.columns(); ++c) {
+            const QByteArray fieldName = xmlUtf8(rows_.header(c));
             check(worksheet_write_string(sheet_, headerRow, lxw_col_t(c), fieldName.constData(),
                                          headerFormat_));
         }
@@ -286,7 +457,7 @@ private:
     }
 
     QString target_;
-    const ado::RowStore& rows_;
+    const CellSource& rows_;
     QByteArray title_;
     QByteArray tempDir_;
     long rowsPerSheet_;
@@ -301,35 +472,6 @@ private:
     std::string scratch_;
     long long cutTexts_ = 0;
     long long replacedTexts_ = 0;
-};
-
-// The workbook library prints its numbers (cell values, page margins, column widths) with the C
-// library's printf, which follows LC_NUMERIC: under a decimal-comma locale it writes "0,7" into
-// the XML and readers refuse the whole file. The writing thread takes C numbers for as long as it
-// writes, whatever locale the process runs under.
-class CNumbers {
-public:
-    CNumbers() {
-        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
-        if (base == locale_t(nullptr)) return;
-        numbers_ = newlocale(LC_NUMERIC_MASK, "C", base);
-        if (numbers_ == locale_t(nullptr)) {
-            freelocale(base);
-            return;
-        }
-        previous_ = uselocale(numbers_);
-    }
-    ~CNumbers() {
-        if (numbers_ == locale_t(nullptr)) return;
-        uselocale(previous_);
-        freelocale(numbers_);
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
-
-private:
-    locale_t numbers_ = locale_t(nullptr);
-    locale_t previous_ = locale_t(nullptr);
 };
 
 // Puts the finished temporary in place of the target in one step.
@@ -349,6 +491,82 @@ void replaceTarget(const QString& tempPath, const QString& target) {
 
 } // namespace
 
+namespace {
+
+// Waits for the thread that saves the workbook, telling `progress` how far the file has grown;
+// false when the operator cancelled (the thread then removes what it wrote).
+bool waitForSaving(Saving& saving, const ExportNames::Progress& progress) {
+    std::unique_lock<std::mutex> hold(saving.lock);
+    while (!saving.done) {
+        saving.ended.wait_for(hold, std::chrono::milliseconds(30));
+        if (saving.done || !progress) continue;
+        hold.unlock();
+        const bool goOn = progress(QFileInfo(saving.file).size() / 1024, -1);
+        hold.lock();
+        if (goOn) continue;
+        if (saving.done) {
+            QFile::remove(saving.file);
+        } else {
+            saving.cancelled = true;
+        }
+        return false;
+    }
+    return true;
+}
+
+ExcelExport::Result writeRows(const QString& path, const CellSource& rows, const QString& title,
+                              const ExcelExport::Options& options) {
+    if (options.rowsPerSheet <= long(firstDataRow) ||
+        options.rowsPerSheet > ExcelExport::worksheetRows) {
+        raiseError(ErrorNumber::InvalidCall,
+                   u"Una hoja de %1 filas no admite registros"_s.arg(options.rowsPerSheet), source);
+    }
+    ExcelExport::Result result;
+    const long long total = rows.rows();
+    if (total <= 0) return result;
+    const CNumbers cNumbers;
+
+    QTemporaryFile temp(QFileInfo(path).absolutePath() + u"/."_s + QFileInfo(path).fileName() +
+                        u".XXXXXX"_s);
+    if (!temp.open()) cannotWrite(path, temp.errorString());
+    temp.close(); // the library writes it under its name; it goes if anything below fails
+
+    Sheets sheets(temp.fileName(), path, rows, title, options.rowsPerSheet, total);
+    for (long r = 0; r < total; ++r) {
+        sheets.writeRow(r);
+        ++result.records;
+        if (options.progress && (result.records % progressStep == 0 || result.records == total) &&
+            !options.progress(result.records, total)) {
+            result.cancelled = true;
+            return result;
+        }
+    }
+    result.sheets = sheets.sheets();
+    result.cutTexts = sheets.cutTexts();
+    result.replacedTexts = sheets.replacedTexts();
+    auto saving = std::make_shared<Saving>();
+    saving->file = temp.fileName();
+    sheets.save(saving);
+    if (!waitForSaving(*saving, options.saving)) {
+        result.cancelled = true;
+        return result;
+    }
+    if (saving->error != LXW_NO_ERROR) cannotWrite(path, libraryReason(saving->error));
+    replaceTarget(temp.fileName(), path);
+    temp.setAutoRemove(false);
+    result.written = true;
+    return result;
+}
+
+} // namespace
+
+ExcelExport::Result ExcelExport::write(const QString& path, const CellStore& grid,
+                                       const QString& title, const Options& options) {
+    const GridRows rows(grid);
+    if (!rows.showsAnything()) return {};
+    return writeRows(path, rows, title, options);
+}
+
 ExcelExport::Result ExcelExport::write(const QString& path, ado::Recordset& recordset,
                                        const QString& title, const Options& options) {
     if (recordset.BOF() && recordset.Eof()) return {};
@@ -360,39 +578,8 @@ ExcelExport::Result ExcelExport::write(const QString& path, ado::Recordset& reco
 ExcelExport::Result ExcelExport::write(const QString& path, const ado::RowStore& rows,
                                        long firstRow, const QString& title,
                                        const Options& options) {
-    if (options.rowsPerSheet <= long(firstDataRow) || options.rowsPerSheet > worksheetRows) {
-        raiseError(ErrorNumber::InvalidCall,
-                   u"Una hoja de %1 filas no admite registros"_s.arg(options.rowsPerSheet), source);
-    }
-    Result result;
-    if (firstRow < 0 || rows.rowCount() == 0) return result;
-    const CNumbers cNumbers;
-    const long first = std::min(firstRow, rows.rowCount());
-    const long long total = rows.rowCount() - first;
-
-    QTemporaryFile temp(QFileInfo(path).absolutePath() + u"/."_s + QFileInfo(path).fileName() +
-                        u".XXXXXX"_s);
-    if (!temp.open()) cannotWrite(path, temp.errorString());
-    temp.close(); // the library writes it under its name; it goes if anything below fails
-
-    Sheets sheets(temp.fileName(), path, rows, title, options.rowsPerSheet, total);
-    for (long r = first; r < rows.rowCount(); ++r) {
-        sheets.writeRecord(r);
-        ++result.records;
-        if (options.progress && (result.records % progressStep == 0 || result.records == total) &&
-            !options.progress(result.records, total)) {
-            result.cancelled = true;
-            return result;
-        }
-    }
-    result.sheets = sheets.sheets();
-    result.cutTexts = sheets.cutTexts();
-    result.replacedTexts = sheets.replacedTexts();
-    sheets.close();
-    replaceTarget(temp.fileName(), path);
-    temp.setAutoRemove(false);
-    result.written = true;
-    return result;
+    if (firstRow < 0) return writeRows(path, StoreRows(rows, rows.rowCount()), title, options);
+    return writeRows(path, StoreRows(rows, std::min(firstRow, rows.rowCount())), title, options);
 }
 
 QString ExcelExport::notice(const Result& result) {

@@ -4,16 +4,18 @@
 
 #include <QString>
 
+class CellStore;
 namespace ado {
 class Recordset;
 class RowStore;
 } // namespace ado
 
-// Writes a recordset's records to an Excel workbook (Office Open XML, whatever the name's
-// extension): row 3 the title, row 5 the field names framed in yellow, the records from row 6 on.
-// Values keep their kind: numbers as numbers, dates as dates, booleans as booleans, texts as texts
-// (never formulas) and Null as an empty cell. Rows are streamed to disk, so memory stays small
-// however large the table is.
+// Writes the grid's rows, or a recordset's records, to an Excel workbook (Office Open XML,
+// whatever the name's extension): row 3 the title, row 5 the field names framed in yellow, the
+// rows from row 6 on. Values keep their kind: numbers as numbers, dates as dates, booleans as
+// booleans, texts as texts (never formulas) and Null as an empty cell. Rows are streamed to disk,
+// so memory stays small however large the table is; the workbook's last step (compressing it
+// into its file) runs on a thread of its own, so the window answers meanwhile.
 class ExcelExport {
 public:
     // Rows of one worksheet.
@@ -26,6 +28,9 @@ public:
         // Rows of a worksheet before the records go on into the next one (smaller in tests).
         // Fewer than 6 rows, room for no record, raises RuntimeError 5.
         long rowsPerSheet = worksheetRows;
+        // Told (kilobytes written, -1) a few times a second while the workbook is compressed
+        // into its file; false cancels, and no file is left.
+        ExportNames::Progress saving;
     };
 
     struct Result {
@@ -39,6 +44,14 @@ public:
         long long replacedTexts = 0;
     };
 
+    // Writes what the grid shows, as it shows it: its rows in their order (sorted, inserted and
+    // blank rows included), every column, its header's names. A cell as it was loaded is written
+    // from the row store behind the grid, with its kind; a cell written since (typed, pasted) from
+    // its text, read as its column's field reads it (a number, a date, Verdadero or Falso) and kept
+    // as a text where it does not read so. A grid that shows no text at all writes nothing and
+    // leaves no file. Otherwise as the recordset's writer below.
+    static Result write(const QString& path, const CellStore& grid, const QString& title,
+                        const Options& options);
     // Writes every record of the recordset, from the first, whatever record is current; the
     // current record is left where it was. A recordset without records writes nothing and leaves
     // no file. Numbers are written with a decimal point whatever the C library's locale. The

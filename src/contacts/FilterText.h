@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/ado/Dialect.h"
 #include "shared/Variant.h"
 
 #include <QString>
+#include <optional>
 
 // The filter builder's text functions.
 namespace FilterText {
@@ -22,8 +24,29 @@ QString FieldVal(const Variant& recFieldVal);
 // trimmed of blanks only, as the suite's Trim does, then each line feed and each carriage
 // return made one blank.
 QString criterio(const QString& boxText);
-// The value of a comparison as the criterion writes it for a field of the given ADO type: texts
-// quoted (a quote inside doubled), dates as #dd/mm/yyyy#, anything else as it was typed.
-QString criterionValue(long adoType, const QString& value);
+// The value of a comparison as the criterion writes it, with its leading blank, for a field of
+// the given ADO type (-1: not known) compared with `op`: a number in the statement's form ("100.5"
+// for "100,5", read as number cells read it), a date as #dd/mm/yyyy#, a yes/no as the server's
+// true or false; any other value, and any value compared with Like, between quotes with its quotes
+// doubled. Nothing when the value of a number, date or yes/no field is not one: such a value
+// never goes into the statement as it was typed.
+std::optional<QString> criterionValue(long adoType, const QString& value, const QString& op = {},
+                                      ado::Dialect dialect = ado::Dialect::SqlServer);
+// What a number, date or yes/no field expects, for the operator ("un número, como 1234,50"); ""
+// for the other fields.
+QString expectedValue(long adoType);
+
+// The criterion box's text with each condition in parentheses as the builder's buttons joined
+// them: a line that begins with "And" or "Or" joins everything above it, so that "A / Or B / And
+// C" reads ((A) Or (B)) And (C). Lines that begin with neither go on the condition above them.
+// The text stays as it is when it holds one condition, or when a condition leaves a parenthesis or
+// a quote open (the operator grouped by hand).
+QString agrupado(const QString& boxText);
+// The criterion with each LIKE outside quoted texts and names written ILIKE (PostgreSQL's LIKE
+// minds letter case, the other servers' usual collations do not).
+QString likeSinMayusculas(const QString& criterion);
+// True when a LIKE of the criterion compares with a quoted text that holds no wildcard (% or _),
+// and so finds only that whole text.
+bool likeSinComodin(const QString& criterion);
 
 } // namespace FilterText

@@ -5,6 +5,7 @@
 #include "data/DB_Dll.h"
 #include "data/SqlHelpers.h"
 #include "data/ado/AdoTypes.h"
+#include "data/ado/Connection.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 #include "shared/Twips.h"
@@ -14,9 +15,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 
 namespace {
@@ -84,6 +87,10 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdQuitar, &QPushButton::clicked, this, [this] { cmdQuitar_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    // Esc leaves the view as "&Cancelar" does (an open list of the value box closes first).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { cmdCancel_Click(); });
 }
 
 void FilterView::Cargar_Datos() {
@@ -132,7 +139,8 @@ void FilterView::cmdGetValues_Click() {
     }
 }
 
-// Both connectors skip a failing step and go on with the next one.
+// Both connectors skip a failing step and go on with the next one. A value its field cannot take
+// is told to the operator and appends nothing.
 void FilterView::appendComparison(const QString& connector) {
     Procedure p(Handler::skip());
     if (cboField->currentText().isEmpty()) return;
@@ -142,6 +150,18 @@ void FilterView::appendComparison(const QString& connector) {
         const QString column = StripBrackets(stSTF(entry, 1));
         type = data1_.Recordset().Fields(column).Type();
     });
+    const QString value = cboValue->currentText();
+    const std::optional<QString> written =
+        FilterText::criterionValue(type, value, cboOperator->currentText(), db_.gCnn().dialect());
+    if (!written) {
+        prompts().message(QStringLiteral("El campo %1 compara %2: «%3» no lo es.\nCorrija el "
+                                         "valor y vuelva a agregarlo al criterio.")
+                              .arg(cboField->currentText(), FilterText::expectedValue(type), value),
+                          QStringLiteral("Valor no válido"), Prompt::Buttons::Ok,
+                          Prompt::Icon::Exclamation);
+        cboValue->setFocus();
+        return;
+    }
     p.step([&] {
         if (!txtCriteria->toPlainText().isEmpty()) {
             txtCriteria->setPlainText(txtCriteria->toPlainText() + QStringLiteral("\r\n") + connector);
@@ -149,7 +169,7 @@ void FilterView::appendComparison(const QString& connector) {
     });
     p.step([&] {
         txtCriteria->setPlainText(txtCriteria->toPlainText() + cboField->currentText() + u' ' +
-                                  cboOperator->currentText() + FilterText::criterionValue(type, cboValue->currentText()));
+                                  cboOperator->currentText() + *written);
     });
     p.step([&] { cboField->setFocus(); });
 }
@@ -160,16 +180,67 @@ void FilterView::cmdOr_Click() { appendComparison(QStringLiteral(" Or ")); }
 
 void FilterView::txtCriteria_Change() { cmdOK->setEnabled(!txtCriteria->toPlainText().trimmed().isEmpty()); }
 
+QString FilterView::collation() const {
+    if (collation_) return *collation_;
+    collation_ = QString();
+    // The ICU collation of the language (all in lower case, as the dialect step leaves quoted
+    // names), which PostgreSQL servers built with ICU carry.
+    const QString language = QLocale().name().section(u'_', 0, 0).toLower();
+    if (db_.gCnn().dialect() != ado::Dialect::PostgreSQL || language.isEmpty() || language == u"c")
+        return *collation_;
+    const QString name = language + QStringLiteral("-x-icu");
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT collname FROM pg_collation WHERE collname = '%1'")
+                    .arg(QString(name).replace(u'\'', QStringLiteral("''"))),
+                db_.gCnn(), ado::adOpenStatic, ado::adLockReadOnly, -1);
+        if (!rs.Eof()) collation_ = name;
+        rs.Close();
+    } catch (const RuntimeError&) {
+        // No collation to be had: the server's own order.
+    }
+    return *collation_;
+}
+
 QString FilterView::sentencia() const {
-    // The box keeps line breaks as LF; the criterion has always held CR LF pairs.
-    const QString criterio = FilterText::criterio(txtCriteria->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+    // The box keeps line breaks as LF; the criterion has always held CR LF pairs. Each line's
+    // condition goes in parentheses as the buttons joined them.
+    QString criterio = FilterText::criterio(
+        FilterText::agrupado(txtCriteria->toPlainText().replace(u'\n', QStringLiteral("\r\n"))));
+    // The find bar and the other servers' usual collations ignore letter case in a Like.
+    if (db_.gCnn().dialect() == ado::Dialect::PostgreSQL)
+        criterio = FilterText::likeSinMayusculas(criterio);
+    // Texts in the order of the operator's language, as the grid's sorts give them, where the
+    // server has that order.
+    const auto ordered = [this](const QString& column) {
+        const QString spanish = collation();
+        if (spanish.isEmpty()) return column;
+        try {
+            const long type = data1_.Recordset().Fields(StripBrackets(column)).Type();
+            if (ADOText(type) || type == ado::adChar)
+                return column + QStringLiteral(" COLLATE \"") + spanish + u'"';
+        } catch (const RuntimeError&) {
+        }
+        return column;
+    };
     QStringList order;
     for (int i = 0; i < lstFields->count(); ++i) {
-        if (lstFields->item(i)->isSelected()) order << lstFields->item(i)->text();
+        if (lstFields->item(i)->isSelected()) order << ordered(lstFields->item(i)->text());
     }
     const QString orderList = order.join(u',');
     const QString direction = OptOrden0->isChecked() ? QStringLiteral(" ASC ") : QStringLiteral(" DESC ");
-    const QString orderBy = orderList.trimmed().isEmpty() ? QString() : QStringLiteral("ORDER BY ") + orderList + direction;
+    QString orderBy = orderList.trimmed().isEmpty()
+                          ? QString()
+                          : QStringLiteral("ORDER BY ") + orderList + direction;
+    // Without an order of the operator's, the rows come in the order of the key, as the whole
+    // table does.
+    for (int i = 0; orderBy.isEmpty() && i < lstFields->count(); ++i) {
+        if (StripBrackets(lstFields->item(i)->text())
+                .trimmed()
+                .compare(u"id", Qt::CaseInsensitive) == 0)
+            orderBy =
+                QStringLiteral("ORDER BY ") + lstFields->item(i)->text() + QStringLiteral(" ASC ");
+    }
     QString tables;
     QStringList fields;
     for (int i = 0; i < cboField->count(); ++i) {
@@ -187,12 +258,16 @@ QString FilterView::sentencia() const {
 void FilterView::AplicarFiltro() {
     const QString statement = sentencia();
     const QString previous = data1_.RecordSource();
+    const QString previousCriterion = applied_;
     data1_.setRecordSource(statement);
+    applied_ = FilterText::criterio(
+        FilterText::agrupado(txtCriteria->toPlainText().replace(u'\n', QStringLiteral("\r\n"))));
     try {
         data1_.Refresh();
     } catch (const RuntimeError&) {
         // A rejected statement must not stay behind for the next reload (a deletion's).
         data1_.setRecordSource(previous);
+        applied_ = previousCriterion;
         throw;
     }
 }
@@ -206,6 +281,7 @@ void FilterView::QuitarFiltro() {
         data1_.setRecordSource(previous);
         throw;
     }
+    applied_.clear();
 }
 
 bool FilterView::filtered() const {
@@ -215,9 +291,12 @@ bool FilterView::filtered() const {
 void FilterView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     cmdQuitar->setEnabled(filtered());
+    // The keys start at the field, the builder's first step.
+    cboField->setFocus(Qt::OtherFocusReason);
 }
 
-void FilterView::reloadAndClose(const std::function<void()>& reload, const QString& what) {
+void FilterView::reloadAndClose(const std::function<void()>& reload, const QString& what,
+                                const std::function<bool()>& stay) {
     try {
         BusyCursor busy;
         QApplication::processEvents();
@@ -234,13 +313,28 @@ void FilterView::reloadAndClose(const std::function<void()>& reload, const QStri
                           Prompt::Buttons::Ok, Prompt::Icon::None);
         return;
     }
+    if (stay && stay()) return;
     if (closed) closed();
 }
 
 void FilterView::cmdOK_Click() {
+    // A filter that finds nothing says so, and the view stays for the operator to correct it.
+    const auto foundNothing = [this] {
+        if (data1_.Loading() || data1_.RowsRead() > 0) return false;
+        QString text = QStringLiteral("Ninguna fila cumple el filtro.");
+        if (FilterText::likeSinComodin(applied_)) {
+            text += QStringLiteral("\n\nLike compara con el texto entero. Para buscar una parte, "
+                                   "use %: Like 'cor%' encuentra los textos que empiezan con "
+                                   "«cor», y Like '%cor%' los que lo contienen.");
+        }
+        prompts().message(text, QStringLiteral("Filtro"), Prompt::Buttons::Ok,
+                          Prompt::Icon::Information);
+        return true;
+    };
     reloadAndClose([this] { AplicarFiltro(); },
                    QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
-                                  "sentencia."));
+                                  "sentencia."),
+                   foundNothing);
 }
 
 void FilterView::cmdQuitar_Click() {

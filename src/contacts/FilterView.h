@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <functional>
+#include <optional>
 
 class DataControl;
 class DB_Dll;
@@ -50,6 +51,9 @@ public:
     void QuitarFiltro();
     // True while data1 shows a filter's statement rather than the whole table.
     bool filtered() const;
+    // The condition of the filter data1 shows, as the statement holds it (its lines grouped in
+    // parentheses on one line); "" without a filter.
+    QString criterioAplicado() const { return filtered() ? applied_ : QString(); }
     // The table the grid shows when no filter is applied.
     QString table;
     // The statement AplicarFiltro would build now.
@@ -75,10 +79,16 @@ protected:
 
 private:
     void appendComparison(const QString& connector);
-    // Reloads through `reload` with the busy cursor, and gives way to the grid when it worked; a
-    // failure is shown after `what` failed.
-    void reloadAndClose(const std::function<void()>& reload, const QString& what);
+    // The collation of the operator's language on the server, for an order of texts as the
+    // grid's sorts give it; "" where the server has none (asked once).
+    QString collation() const;
+    // Reloads through `reload` with the busy cursor, and gives way to the grid when it worked,
+    // unless `stay` then says the view stays; a failure is shown after `what` failed.
+    void reloadAndClose(const std::function<void()>& reload, const QString& what,
+                        const std::function<bool()>& stay = {});
 
     DataControl& data1_;
     DB_Dll& db_;
+    QString applied_;
+    mutable std::optional<QString> collation_;
 };

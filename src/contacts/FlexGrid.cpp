@@ -60,7 +60,8 @@ FlexGrid::FlexGrid(QWidget* parent)
     // move by themselves (and scroll) behind the grid's back.
     setEditTriggers(NoEditTriggers);
     setSelectionMode(NoSelection);
-    setTabKeyNavigation(false);
+    // Tab and Shift+Tab move between the grid's own cells (see keyPressEvent), never out of it.
+    setTabKeyNavigation(true);
     setAutoScroll(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -447,10 +448,32 @@ bool FlexGrid::navigate(int keyCode, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
+void FlexGrid::tabMove(bool backwards) {
+    int row = row_;
+    int col = col_;
+    if (!backwards && col < Cols() - 1) {
+        ++col;
+    } else if (!backwards && row < Rows() - 1) {
+        ++row;
+        col = 0;
+    } else if (backwards && col > 0) {
+        --col;
+    } else if (backwards && row > 1) {
+        --row;
+        col = Cols() - 1;
+    }
+    moveCurrent(row, col, Scroll::ToCell);
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     guarded([&] {
         const Qt::KeyboardModifiers modifiers = event->modifiers();
+        if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+            !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+            tabMove(event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier));
+            return;
+        }
         const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) |
                           (modifiers & Qt::ControlModifier ? 2 : 0) |
                           (modifiers & Qt::AltModifier ? 4 : 0);

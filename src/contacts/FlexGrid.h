@@ -114,8 +114,13 @@ public:
     void clearCellTints();
     // From a LeaveCell handler: the current cell stays where it is.
     void keepCell();
+    // From a LeaveCell handler: the row the move goes to (Row while no move is under way).
+    int leaveRow() const { return inLeaveCell_ ? leaveTarget_ : row_; }
     // Gives the grid the focus; 5 when it is hidden or disabled.
     void SetFocus();
+    // The move of Tab (or, backwards, Shift+Tab): the next cell of the row, then the first of the
+    // next row; it stays on the last cell (the first, backwards).
+    void tabMove(bool backwards);
     // Reorders the data rows by the selected columns (Col to ColSel, left to right), stable; the
     // header stays. Modes as CellStore::SortMode, 0 to 6; Row and Col keep their numbers.
     void Sort(int mode);

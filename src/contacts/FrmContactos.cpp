@@ -14,6 +14,7 @@
 #include "RowWriter.h"
 #include "TextFit.h"
 #include "data/DB_Dll.h"
+#include "data/RefusedRead.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 #include "shared/Teclado.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 static void initContactsResources() {
@@ -144,6 +146,15 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         }
     });
 
+    lblFiltro = place(new QLabel(FrmPlanilla), 120, 735, 6135, 255);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    cmdQuitarFiltro =
+        place(new QPushButton(QStringLiteral("&Quitar filtro"), FrmPlanilla), 6300, 690, 1755, 330);
+    cmdQuitarFiltro->setObjectName(QStringLiteral("cmdQuitarFiltro"));
+    cmdQuitarFiltro->setToolTip(QStringLiteral("Vuelve a mostrar toda la tabla"));
+    lblFiltro->hide();
+    cmdQuitarFiltro->hide();
+
     DataGrid1 = new FlexGrid(FrmPlanilla);
     DataGrid1->setName(QStringLiteral("DataGrid1"));
     DataGrid1->setGeometry(px(120), px(720), px(7935), px(3255));
@@ -162,6 +173,7 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     FrmFiltro->hide();
     FrmPlanilla->raise();
     FrmFiltro->closed = [this] { showGrid(); };
+    connect(cmdQuitarFiltro, &QPushButton::clicked, this, [this] { FrmFiltro->cmdQuitar_Click(); });
 
     writer_ = std::make_unique<RowWriter>(*DataGrid1, *data1, ModGlobal::gDB(), state);
     editor_ = std::make_unique<GridEditor>(*DataGrid1, *TxtEdit, *data1, *writer_, state,
@@ -201,14 +213,17 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         loadStopped_ = false;
         showLoad();
+        showFilter();
     });
     connect(data1, &DataControl::rowsRead, this, [this] {
         DataGrid1->sourceGrew();
         showLoad();
+        showFilter();
     });
     connect(data1, &DataControl::loadEnded, this, [this](bool complete) {
         loadStopped_ = !complete;
         showLoad();
+        showFilter();
     });
 }
 
@@ -277,7 +292,11 @@ void FrmContactos::Form_Load() {
         data1->setConnectionString(connectionString);
         data1->setRecordSource(QStringLiteral("MA_contactos"));
         data1->setCommandType(2);
-        data1->Refresh();
+        try {
+            data1->Refresh();
+        } catch (const RuntimeError& e) {
+            throw refusedRead(e, QStringLiteral("MA_contactos"));
+        }
     });
     p.step([&] {
         ado::Recordset& rs = data1->Recordset();
@@ -307,6 +326,9 @@ void FrmContactos::Form_Load() {
         // The open list is 300 pixels wide whatever the box's width.
         FrmFiltro->cboField->view()->setMinimumWidth(300);
     });
+    // The keys go to the grid from the start (the sort selector, first in the window, would
+    // take them and sort at the first arrow).
+    DataGrid1->setFocus(Qt::OtherFocusReason);
     // Once the window is up, so that the operator sees the grid the rows go back into.
     QTimer::singleShot(0, this, [this] { offerKeptRows(); });
 }
@@ -355,6 +377,33 @@ void FrmContactos::showLoad() {
     }
     lblCarga->setVisible(shown);
     cmdCarga->setVisible(shown);
+}
+
+void FrmContactos::showFilter() {
+    const QString criterion = FrmFiltro->criterioAplicado();
+    const bool shown = !criterion.isEmpty();
+    if (shown) {
+        const long rows = data1->RowsRead();
+        const QString count =
+            (rows == 1 ? QStringLiteral("1 fila")
+                       : QStringLiteral("%1 filas").arg(QLocale().toString(qlonglong(rows)))) +
+            (data1->Loading() ? QStringLiteral(" leídas…") : QString());
+        const QString tail = QStringLiteral(" — ") + count;
+        const QFontMetrics metrics(lblFiltro->font());
+        const QString head = QStringLiteral("Filtro: ");
+        const int room = lblFiltro->width() - metrics.horizontalAdvance(head + tail) - 4;
+        lblFiltro->setText(head + metrics.elidedText(criterion, Qt::ElideRight, std::max(room, 0)) +
+                           tail);
+        lblFiltro->setToolTip(QStringLiteral("WHERE ") + criterion);
+    }
+    if (shown != lblFiltro->isVisibleTo(FrmPlanilla)) {
+        lblFiltro->setVisible(shown);
+        cmdQuitarFiltro->setVisible(shown);
+        // The grid starts below the strip while it shows.
+        Procedure p(Handler::skip());
+        p.step([&] { DataGrid1->setTop(shown ? 1080 : 720); });
+        Form_Resize();
+    }
 }
 
 void FrmContactos::reload() {
@@ -478,27 +527,33 @@ void FrmContactos::keepPendingRow() {
 
 namespace {
 
-// How a kept row is told to the operator: the record, and each changed value.
-QString keptRowText(const RecoveryFile::Kept& kept) {
-    const PendingRow& row = kept.row;
-    QString text = row.newRecord
-                       ? QStringLiteral("Quedó sin grabar un registro nuevo de %1").arg(row.table)
-                       : QStringLiteral("Quedaron sin grabar cambios del registro %1 de %2")
-                             .arg(row.key, row.table);
+// How a kept row is told to the operator: the record by its key, and every value to write, with
+// what the database holds now. Plain text: the values are the file's and the database's.
+QString keptRowText(const RecoveryFile::Kept& kept, const RowWriter::KeptRow& row) {
+    const PendingRow& p = row.row;
+    QString text = p.newRecord
+                       ? QStringLiteral("Quedó sin grabar un registro nuevo de %1").arg(p.table)
+                       : QStringLiteral("Quedaron sin grabar cambios del registro de id %1 de %2")
+                             .arg(p.key, p.table);
     if (kept.saved.isValid()) {
-        text += (row.newRecord ? QStringLiteral(" (guardado el %1)")
-                               : QStringLiteral(" (guardados el %1)"))
+        text += (p.newRecord ? QStringLiteral(" (guardado el %1)")
+                             : QStringLiteral(" (guardados el %1)"))
                     .arg(kept.saved.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     }
     text += QStringLiteral(":\n");
-    const QList<int> changed = row.changedColumns();
-    for (qsizetype i = 0; i < changed.size() && i < 12; ++i) {
-        const int c = changed[i];
-        text += row.newRecord ? QStringLiteral("\n  %1: «%2»").arg(row.columns[c], row.typed[c])
-                              : QStringLiteral("\n  %1: «%2» → «%3»")
-                                    .arg(row.columns[c], row.loaded[c], row.typed[c]);
+    for (const RowWriter::KeptRow::Change& change : row.changes) {
+        const QString& name = p.columns[change.keptColumn];
+        const QString& typed = p.typed[change.keptColumn];
+        if (p.newRecord || row.gone) {
+            text += QStringLiteral("\n  %1: «%2»").arg(name, typed);
+            continue;
+        }
+        text += QStringLiteral("\n  %1: «%2» → «%3»").arg(name, change.now, typed);
+        if (change.changedMeanwhile) {
+            text += QStringLiteral(" (otro usuario lo cambió; usted había leído «%1»)")
+                        .arg(p.loaded[change.keptColumn]);
+        }
     }
-    if (changed.size() > 12) text += QStringLiteral("\n  …");
     return text;
 }
 
@@ -507,57 +562,91 @@ QString keptRowText(const RecoveryFile::Kept& kept) {
 void FrmContactos::offerKeptRows() {
     if (keptRowsOffered_ || !recovery_) return;
     keptRowsOffered_ = true;
+    const QString title = QStringLiteral("Cambios sin grabar recuperados");
     const QStringList files = recovery_->keptFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString shown = QDir::toNativeSeparators(files[i]);
         std::optional<RecoveryFile::Kept> kept;
+        RowWriter::KeptRow row;
         try {
             kept = recovery_->take(files[i]);
+            if (!kept) continue; // another run, still open, holds it
+            row = writer_->examineKept(kept->row);
         } catch (const RuntimeError& e) {
-            prompts().message(e.description(), QStringLiteral("Aviso al operador"),
-                              Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
-            continue;
-        }
-        if (!kept) continue; // another run, still open, holds it
-        const int answer = prompts().message(
-            keptRowText(*kept) +
-                QStringLiteral("\n\n¿Desea grabarlos ahora? Si otro operador cambió alguno de "
-                               "esos valores mientras tanto, se le preguntará antes de "
-                               "reemplazarlo.\nSi responde No, quedan en el archivo\n%1\ny se "
-                               "ofrecerán de nuevo la próxima vez.")
-                    .arg(shown),
-            QStringLiteral("Cambios sin grabar recuperados"), Prompt::Buttons::YesNo,
-            Prompt::Icon::Question);
-        if (answer != Prompt::Yes || state.gFilaPendiente != 0) {
+            prompts().message(kept ? QStringLiteral("No se usa el archivo de recuperación\n%1\n"
+                                                    "porque %2. El archivo queda como está: si "
+                                                    "no reconoce esos cambios, bórrelo.")
+                                         .arg(shown, e.description())
+                                   : e.description(),
+                              QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
+                              Prompt::Icon::Exclamation);
             recovery_->release(files[i]);
             continue;
         }
-        int row = 0;
+        // Everything it holds is what the database holds already.
+        if (row.changes.empty()) {
+            recovery_->discard(files[i]);
+            continue;
+        }
+        if (row.gone) {
+            // The record someone deleted: the kept values as a new record, or not at all.
+            const int choice = prompts().choice(
+                keptRowText(*kept, row) +
+                    QStringLiteral("\n\nEl registro %1 ya no está en la base de datos: otro "
+                                   "operador lo eliminó.\n«Insertar de nuevo» graba estos "
+                                   "valores como un registro nuevo (la base de datos le da una "
+                                   "clave nueva).\n«Descartar» borra el archivo de recuperación; "
+                                   "sus valores no se graban.\n«Cancelar» los deja en el "
+                                   "archivo\n%2\npara la próxima vez.")
+                        .arg(row.row.key, shown),
+                title, RowWriter::goneChoices(), Prompt::Icon::Exclamation, 2);
+            if (choice == 1) recovery_->discard(files[i]);
+            if (choice != 0 || state.gFilaPendiente != 0) {
+                if (choice != 1) recovery_->release(files[i]);
+                continue;
+            }
+            // A new record: the database gives it its key.
+            PendingRow again = row.row;
+            again.newRecord = true;
+            again.key.clear();
+            for (qsizetype c = 0; c < again.columns.size() && state.gTieneId; ++c) {
+                if (again.columns[c].compare(DataGrid1->TextMatrix(0, 0), Qt::CaseInsensitive) == 0)
+                    again.typed[c].clear();
+            }
+            row = writer_->examineKept(again);
+        } else {
+            const int answer = prompts().message(
+                keptRowText(*kept, row) +
+                    QStringLiteral("\n\n¿Desea grabarlos ahora? Si otro usuario cambió alguno de "
+                                   "esos valores, se le preguntará por cada uno antes de "
+                                   "reemplazarlo.\nSi responde No, quedan en el archivo\n%1\ny "
+                                   "se ofrecerán de nuevo la próxima vez.")
+                        .arg(shown),
+                title, Prompt::Buttons::YesNo, Prompt::Icon::Question);
+            if (answer != Prompt::Yes || state.gFilaPendiente != 0) {
+                recovery_->release(files[i]);
+                continue;
+            }
+        }
+        int at = 0;
         try {
-            row = writer_->restorePending(kept->row);
+            at = writer_->restorePending(row);
         } catch (const RuntimeError& e) {
             prompts().message(e.description(), QStringLiteral("Aviso al operador"),
                               Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
         }
-        if (row == 0) {
-            if (!kept->row.newRecord) {
-                prompts().message(
-                    QStringLiteral("El registro %1 ya no está en %2: otro operador lo eliminó. "
-                                   "Sus cambios no se grabaron y quedan en el archivo\n%3")
-                        .arg(kept->row.key, kept->row.table, shown),
-                    QStringLiteral("Cambios sin grabar recuperados"), Prompt::Buttons::Ok,
-                    Prompt::Icon::Exclamation);
-            }
+        if (at == 0) {
             recovery_->release(files[i]);
             continue;
         }
         // The row is this run's pending row now, kept in this run's own file; the earlier file
-        // goes once this one holds the row, or once the row is written.
+        // goes once this one holds the row, or once the row is written. A field the operator
+        // leaves to the other user is no change of the row any more: it is dropped from both.
         const bool takenOver = recovery_->holdsRow();
         if (takenOver) recovery_->discard(files[i]);
         Procedure p(Handler::skip());
-        p.step([&] { DataGrid1->setRow(row); });
-        p.step([&] { DataGrid1->scrollTo(DataGrid1->model()->index(row - 1, 0)); });
+        p.step([&] { DataGrid1->setRow(at); });
+        p.step([&] { DataGrid1->scrollTo(DataGrid1->model()->index(at - 1, 0)); });
         writer_->GrabaRegistro();
         if (!takenOver) {
             if (state.gFilaPendiente == 0) {
@@ -589,6 +678,22 @@ void FrmContactos::keepPlacement(const WindowPlacement& placement) {
 }
 
 void FrmContactos::closeEvent(QCloseEvent* event) {
+    // A value its field refuses never holds the window open: the operator chooses between the
+    // cell's earlier value and going back to correct it.
+    if (const std::optional<QString> refusal = editor_->editRefusal()) {
+        const int answer = prompts().message(
+            *refusal + QStringLiteral("\n\n¿Desea dejar el valor anterior de la celda y cerrar "
+                                      "la ventana?\nSi responde No, vuelve a la celda para "
+                                      "corregirlo."),
+            QStringLiteral("Valor no válido"), Prompt::Buttons::YesNo, Prompt::Icon::Exclamation);
+        if (answer != Prompt::Yes) {
+            TxtEdit->setFocus(Qt::OtherFocusReason);
+            TxtEdit->selectAll();
+            event->ignore();
+            return;
+        }
+        editor_->dropEdit();
+    }
     if (!resolvePendingRow(QStringLiteral("cerrar la ventana"), GiveUp::Keep)) {
         event->ignore();
         return;
@@ -601,6 +706,7 @@ void FrmContactos::closeEvent(QCloseEvent* event) {
 void FrmContactos::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
+    showFilter(); // its text fits the strip's new width
 }
 
 void FrmContactos::Form_Resize() {
@@ -623,6 +729,16 @@ void FrmContactos::Form_Resize() {
         Toolbar2->move(px(positive(tw(FrmPlanilla->width()) - tw(Toolbar2->width()) - 240)),
                        Toolbar2->y());
     });
+    // The filter strip over the grid, its button at the grid's right edge.
+    p.step([&] {
+        const QRect g = DataGrid1->geometry();
+        cmdQuitarFiltro->resize(std::max(cmdQuitarFiltro->sizeHint().width(), px(1155)),
+                                cmdQuitarFiltro->height());
+        cmdQuitarFiltro->move(g.right() + 1 - cmdQuitarFiltro->width(), cmdQuitarFiltro->y());
+        lblFiltro->setGeometry(g.left(), lblFiltro->y(),
+                               int(positive(cmdQuitarFiltro->x() - g.left() - px(90))),
+                               lblFiltro->height());
+    });
     // The load strip between the sort selector and the toolbar, its button by the toolbar.
     p.step([&] {
         cmdCarga->resize(std::max(cmdCarga->sizeHint().width(), px(735)), cmdCarga->height());
@@ -641,11 +757,16 @@ void FrmContactos::Combo1_Click(int index) {
     data1->FinishLoad();
     Procedure p(Handler::skip());
     p.step([&] { DataGrid1->Sort(index); });
+    // Back to the grid, so that the next arrow moves in it rather than choosing another sort.
+    if (DataGrid1->isVisible()) p.step([&] { DataGrid1->SetFocus(); });
 }
 
 void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
+    showFilter();
+    // The keys go back to the grid, whatever button brought it back.
+    DataGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmContactos::abrirFiltro() {
@@ -745,7 +866,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     }
     const std::optional<Prompt::SaveDialog> dialog = ExportNames::dialogFor(key);
     if (!dialog) return;
-    // The workbook comes from the recordset: a pending row is written first so it is in it.
+    // A pending row is written first, so that the file holds what the database holds.
     if (!resolvePendingRow(QStringLiteral("exportar"))) return;
     // Every failure goes on with the next step: a cancelled dialog, a writer that failed. A
     // writer's failure is told to the operator, and nothing is opened after it.
@@ -759,20 +880,37 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
         return OnFailure::Next;
     });
     QString name;
-    p.step([&] {
-        Prompt::SaveDialog d = *dialog;
-        d.fileName = dlgFileName_;
-        const std::optional<QString> chosen = prompts().saveFile(d);
-        if (!chosen)
-            raiseError(cancelledDialog, QStringLiteral("Se seleccionó Cancelar."),
-                       QStringLiteral("DlgCmd1"));
-        name = *chosen;
-    });
-    if (name.trimmed().isEmpty()) return;
-    p.step([&] { name = ExportNames::completeName(name, dialog->defaultExt); });
+    // The dialog asks before it replaces the name as typed; the name completed with its extension
+    // is asked about here, and keeping that file brings the dialog back.
+    for (QString proposed = dlgFileName_;;) {
+        name.clear();
+        p.step([&] {
+            Prompt::SaveDialog d = *dialog;
+            d.fileName = proposed;
+            const std::optional<QString> chosen = prompts().saveFile(d);
+            if (!chosen)
+                raiseError(cancelledDialog, QStringLiteral("Se seleccionó Cancelar."),
+                           QStringLiteral("DlgCmd1"));
+            name = *chosen;
+        });
+        if (name.trimmed().isEmpty()) return;
+        const QString chosen = name;
+        p.step([&] { name = ExportNames::completeName(name, dialog->defaultExt); });
+        if (name == chosen || (dialog->flags & 0x2) == 0 || !QFileInfo::exists(name)) break;
+        const int answer = prompts().message(
+            QStringLiteral("El archivo %1 ya existe.\n¿Desea reemplazarlo?")
+                .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath())),
+            QStringLiteral("Guardar como"), Prompt::Buttons::YesNo, Prompt::Icon::Exclamation,
+            Prompt::Default::Second);
+        if (answer == Prompt::Yes) break;
+        proposed = name;
+    }
     const bool existed = QFileInfo::exists(name);
-    // The export holds the whole table: the rows still to come are read first.
+    // The export holds the whole table: the rows still to come are read first, unless the
+    // operator stops that.
     data1->FinishLoad();
+    const bool partial = loadStopped_;
+    long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
     p.step([&] {
         const ExportNames::Progress progress = ExportNames::progressDialog(this);
@@ -784,18 +922,25 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NotWritten;
+            rows = result.rows;
             break;
         }
         case ExportNames::Writer::Excel: {
             // The writer replaces an old file only once the new one is complete, so the old one is
-            // not deleted first: a cancelled or failed export keeps it.
+            // not deleted first: a cancelled or failed export keeps it. The workbook holds what
+            // the grid shows, as the page does.
             ExcelExport::Options options;
             options.progress = progress;
+            options.saving = ExportNames::progressDialog(
+                this, QStringLiteral("Exportar"),
+                QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
+                std::chrono::milliseconds(300));
             const ExcelExport::Result result =
-                ExcelExport::write(name, data1->Recordset(), windowTitle(), options);
+                ExcelExport::write(name, DataGrid1->cells(), windowTitle(), options);
             outcome = result.cancelled ? ExportOutcome::Cancelled
                       : result.written ? ExportOutcome::Written
                                        : ExportOutcome::NoRecords;
+            rows = result.records;
             const QString notice = ExcelExport::notice(result);
             if (!notice.isEmpty()) {
                 prompts().message(notice, QStringLiteral("Aviso al operador"), Prompt::Buttons::Ok,
@@ -809,6 +954,15 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     });
     // Only a file written now is opened: an old file of the same name would pass for the export.
     if (outcome == ExportOutcome::Written) {
+        if (partial) {
+            prompts().message(
+                QStringLiteral("La lectura de la tabla se detuvo antes de terminar: el archivo "
+                               "tiene solo las %1 filas leídas, no la tabla entera.\n\nPara "
+                               "exportarla entera, pulse «Recargar» y vuelva a exportar.")
+                    .arg(QLocale().toString(rows)),
+                QStringLiteral("Exportación parcial"), Prompt::Buttons::Ok,
+                Prompt::Icon::Information);
+        }
         p.step([&] { ExportNames::AbrirArchivo(name, true); });
     } else if (const QString told = exportNotice(outcome, failure, name, existed);
                !told.isEmpty()) {

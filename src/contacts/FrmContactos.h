@@ -50,6 +50,10 @@ public:
     // stopped load, how many were kept and a button that reads the table again.
     QLabel* lblCarga;
     QPushButton* cmdCarga;
+    // While a filter is applied, above the grid: its condition and the rows it found, and a
+    // button that brings the whole table back.
+    QLabel* lblFiltro;
+    QPushButton* cmdQuitarFiltro;
 
     // Window state: the edited table, the pending row and whether column 0 is the key.
     EditState state;
@@ -94,6 +98,8 @@ private:
     void loadGrid();
     // The load strip, as the data control's load stands.
     void showLoad();
+    // The filter strip, as the filter and the rows read stand; the grid makes room for it.
+    void showFilter();
     // Reads the record source again (the table, or the filter's rows), the pending row first.
     void reload();
 

@@ -6,6 +6,7 @@
 #include "ExportNames.h"
 #include "FlexGrid.h"
 #include "GridEditor.h"
+#include "NumberText.h"
 #include "RowWriter.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
@@ -178,17 +179,19 @@ bool GridClipboard::isKey(int column) const {
 }
 
 // A number typed with either key for the decimal separator: one "," or "." becomes the
-// separator, as in typing. Typing would drop a second one, which would change the number: a text
-// with several keeps them, and the check decides.
+// separator, as in typing, where it stands for it. A text with several keeps them, and so does one
+// that reads as two numbers ("1.234"): the check decides, and nothing is changed on the way.
 QString GridClipboard::typedForm(const QString& text, int column) const {
     if (column == 0 || !writer_.rule(column).isNumber()) return text;
     const QString separator = teclado_.DecimalSeparator().left(1);
     if (separator.isEmpty() || text.count(u',') + text.count(u'.') != 1) return text;
+    const std::optional<QString> number = NumberText::statementForm(text);
+    if (!number) return text;
     QString typed = text;
     for (QChar& c : typed) {
         if (c == u',' || c == u'.') c = separator.at(0);
     }
-    return typed;
+    return NumberText::statementForm(typed) == number ? typed : text;
 }
 
 void GridClipboard::paste() {

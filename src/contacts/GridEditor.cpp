@@ -3,6 +3,7 @@
 #include "DataControl.h"
 #include "EditState.h"
 #include "FlexGrid.h"
+#include "NumberText.h"
 #include "RowWriter.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 GridEditor::GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, RowWriter& writer,
@@ -23,11 +26,18 @@ GridEditor::GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, Ro
       teclado_(teclado) {
     connect(&grid_, &FlexGrid::DblClick, this, [this] { MsflexGridEdt(grid_, editor_, 32); });
     connect(&grid_, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
-        MsflexGridEdt(grid_, editor_, keyAscii);
+        // Esc outside the editor leaves the cell and its row as they are: no edit opens.
+        if (keyAscii != ::KeyCode::Escape) MsflexGridEdt(grid_, editor_, keyAscii);
         keyAscii = 0;
     });
     connect(&grid_, &FlexGrid::KeyDown, this, [this](int& keyCode, int) {
         if (keyCode == ::KeyCode::Escape && abandonNewRecord()) {
+            keyCode = 0;
+            return;
+        }
+        // F2 edits the cell's present text, as a double click does.
+        if (keyCode == ::KeyCode::F2) {
+            MsflexGridEdt(grid_, editor_, 32);
             keyCode = 0;
             return;
         }
@@ -177,23 +187,40 @@ void GridEditor::MsflexKey(FlexGrid& MsFlexGrid, int KeyCode) {
     if ((KeyCode == ::KeyCode::Delete || KeyCode == ::KeyCode::Insert) && !acceptEdit()) return;
     if (KeyCode == ::KeyCode::Delete) {
         if (MsFlexGrid.Rows() <= 2) return;
+        // Every row of the selection, after one question that says how many.
+        const int first = std::min(MsFlexGrid.Row(), MsFlexGrid.RowSel());
+        const int last = std::max(MsFlexGrid.Row(), MsFlexGrid.RowSel());
         const int answer = p.value<int>(
-            [] {
-                return prompts().message(QStringLiteral("Realmente desea Eliminar este Registro"),
-                                         QStringLiteral("Elimar Registro!!!"),
-                                         Prompt::Buttons::OkCancel, Prompt::Icon::Information,
-                                         Prompt::Default::Second);
+            [&] {
+                if (first == last) {
+                    return prompts().message(
+                        QStringLiteral("Realmente desea Eliminar este Registro"),
+                        QStringLiteral("Elimar Registro!!!"), Prompt::Buttons::OkCancel,
+                        Prompt::Icon::Information, Prompt::Default::Second);
+                }
+                return prompts().message(
+                    QStringLiteral("¿Realmente desea eliminar los %1 registros de las filas "
+                                   "seleccionadas (%2 a %3)?")
+                        .arg(last - first + 1)
+                        .arg(first)
+                        .arg(last),
+                    QStringLiteral("Eliminar registros"), Prompt::Buttons::OkCancel,
+                    Prompt::Icon::Information, Prompt::Default::Second);
             },
             Prompt::Cancel);
         if (answer != Prompt::Ok || p.left()) return;
         // Another pending row is written before the deletion reloads the grid.
         const int pending = int(std::nearbyint(state_.gFilaPendiente));
-        if (pending != 0 && pending != MsFlexGrid.Row() && resolvePending &&
+        if (pending != 0 && (pending < first || pending > last) && resolvePending &&
             !resolvePending(QStringLiteral("eliminar el registro"))) {
             return;
         }
-        p.step([&] { state_.gFilaPendiente = MsFlexGrid.Row(); });
-        p.step([&] { writer_.GrabaElimina(); });
+        if (first == last) {
+            p.step([&] { state_.gFilaPendiente = MsFlexGrid.Row(); });
+            p.step([&] { writer_.GrabaElimina(); });
+        } else {
+            p.step([&] { writer_.deleteRows(first, last); });
+        }
     } else if (KeyCode == ::KeyCode::Insert) {
         // A pending row (a new record too) is written before another record is begun.
         if (state_.gFilaPendiente != 0 && resolvePending &&
@@ -235,24 +262,35 @@ bool GridEditor::editOpen() const {
 
 bool GridEditor::acceptEdit() {
     if (!editOpen()) return true;
-    const QString typed = editor_.text();
-    QString shown = typed;
-    if (typed != original_) {
-        const CellRule::Record record = writer_.recordOf(grid_.Row());
-        if (const std::optional<QString> refusal =
-                rule_.refusal(typed, record, ModGlobal::gUtil())) {
-            refuseEdit(*refusal);
-            return false;
-        }
-        shown = rule_.displayForm(typed, record, ModGlobal::gUtil());
+    if (const std::optional<QString> refusal = editRefusal()) {
+        refuseEdit(*refusal);
+        return false;
     }
-    grid_.setText(shown);
+    const QString typed = editor_.text();
+    grid_.setText(typed == original_ ? typed
+                                     : rule_.displayForm(typed, writer_.recordOf(grid_.Row()),
+                                                         ModGlobal::gUtil()));
     editor_.hide();
     return true;
 }
 
+std::optional<QString> GridEditor::editRefusal() const {
+    if (!editOpen() || editor_.text() == original_) return std::nullopt;
+    return rule_.refusal(editor_.text(), writer_.recordOf(grid_.Row()), ModGlobal::gUtil());
+}
+
+void GridEditor::dropEdit() {
+    if (!editOpen()) return;
+    EditKeyCode(grid_, editor_, ::KeyCode::Escape, 0);
+}
+
 void GridEditor::refuseEdit(const QString& message) {
-    prompts().message(message, QStringLiteral("Valor no válido"), Prompt::Buttons::Ok,
+    // Said with the way out: the operator may not know that Esc puts the cell back.
+    const QString text =
+        message.endsWith(u'.')
+            ? message.chopped(1) + QStringLiteral(", o pulse Esc para dejar el valor anterior.")
+            : message + QStringLiteral("\nPulse Esc para dejar el valor anterior.");
+    prompts().message(text, QStringLiteral("Valor no válido"), Prompt::Buttons::Ok,
                       Prompt::Icon::Exclamation);
     editor_.setFocus(Qt::OtherFocusReason);
     editor_.selectAll();
@@ -316,8 +354,10 @@ void GridEditor::DataGrid1_LeaveCell() {
         grid_.keepCell();
         return;
     }
+    // The pending row is written as soon as a move leaves it, not at the next move: meanwhile
+    // other users would read the old values, and a conflict would have longer to arise.
     const int pending = int(std::nearbyint(state_.gFilaPendiente));
-    if (pending == 0 || pending == grid_.Row() || suspendWrites) return;
+    if (pending == 0 || pending == grid_.leaveRow() || suspendWrites) return;
     // A row whose write failed is tried again once the operator changed it; until then leaving
     // it asks nothing (close, reload and export still try it).
     if (writer_.failedUnchanged()) return;
@@ -339,13 +379,35 @@ bool GridEditor::TxtEdit_KeyDown(int keyCode, int shift) {
 int GridEditor::TxtEdit_KeyPress(int keyAscii) {
     // The decimal separator is typed with either key in number and currency cells only: texts,
     // dates and the rest take "." and "," as they come.
-    if (grid_.Col() > 0 && rule_.isNumber() && (keyAscii == u',' || keyAscii == u'.')) {
-        const QString separator = teclado_.DecimalSeparator().left(1);
-        if (separator.isEmpty()) return keyAscii;
-        if (editor_.text().trimmed().contains(separator)) return 0;
-        return separator.at(0).unicode();
+    if (grid_.Col() <= 0 || !rule_.isNumber() || (keyAscii != u',' && keyAscii != u'.'))
+        return keyAscii;
+    const QString separator = teclado_.DecimalSeparator().left(1);
+    if (separator.isEmpty()) return keyAscii;
+    // The text as it will be once the key replaces the selection.
+    QString text = editor_.text();
+    qsizetype caret = editor_.cursorPosition();
+    if (editor_.hasSelectedText()) {
+        caret = editor_.selectionStart();
+        text.remove(caret, editor_.selectedText().size());
     }
-    return keyAscii;
+    if (!text.trimmed().contains(separator)) return separator.at(0).unicode();
+    // A separator typed after "1,234" (three digits after the only one): the earlier one was
+    // the thousands separator, as in "1.234,50", and the screen says so at once. Any other
+    // second separator is dropped.
+    const QString group = QLocale().groupSeparator();
+    const qsizetype at = text.indexOf(separator);
+    const QString after = text.mid(at + 1);
+    if (group.size() == 1 && group != separator && caret == text.size() &&
+        text.count(separator) == 1 && after.size() == 3 &&
+        std::all_of(after.begin(), after.end(), [](QChar c) { return c.isDigit(); })) {
+        QString regrouped = text;
+        regrouped[at] = group.at(0);
+        if (NumberText::statementForm(regrouped + separator)) {
+            editor_.setText(regrouped);
+            return separator.at(0).unicode();
+        }
+    }
+    return 0;
 }
 
 bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -387,6 +449,20 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
         if (key->modifiers() & Qt::ControlModifier) shift |= 2;
         if (key->modifiers() & Qt::AltModifier) shift |= 4;
         if (code != 0 && TxtEdit_KeyDown(code, shift)) return true;
+        // Tab and Shift+Tab close the edit, as Enter does, and go on to the next cell (the one
+        // before) of the grid.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (acceptEdit()) {
+                Procedure p(Handler::skip());
+                p.step([&] { grid_.SetFocus(); });
+                p.step([&] {
+                    grid_.tabMove(key->key() == Qt::Key_Backtab ||
+                                  (key->modifiers() & Qt::ShiftModifier));
+                });
+            }
+            return true;
+        }
         if (key->text().size() == 1 && key->text().at(0).isPrint()) {
             const int typed = key->text().at(0).unicode();
             const int kept = TxtEdit_KeyPress(typed);

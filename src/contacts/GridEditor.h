@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class DataControl;
 class FlexGrid;
@@ -17,7 +18,7 @@ struct EditState;
 // leaves it. Before an edit opens in another row, the pending row is written first, so nothing
 // typed is lost. An edit closes only with a value its field takes: the text is checked where it
 // was typed, and the editor stays open on a refused value with a message saying what the field
-// expects. Typing into a blank row begins a new record there.
+// expects and that Esc puts the cell back. Typing into a blank row begins a new record there.
 class GridEditor final : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +45,11 @@ public:
     bool acceptEdit();
     // True while an edit is open (the editor shown).
     bool editOpen() const;
+    // What the open edit's field says of the text typed, when it does not take it; nothing when
+    // no edit is open or the text is taken.
+    std::optional<QString> editRefusal() const;
+    // Closes an open edit without its text, as Esc does: the cell keeps what it showed.
+    void dropEdit();
     // Makes `row` the row being edited, as an edit opening in it does: a pending row elsewhere is
     // written first and a blank row begins a record. False when the operator went back to the
     // pending row, or the record could not be begun (the operator was told).

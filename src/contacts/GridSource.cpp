@@ -6,6 +6,14 @@ GridSource::Kind GridSource::sortKind(int, int, double&) const {
     return Kind::Text;
 }
 
+std::optional<Variant> GridSource::storedValue(int, int) const {
+    return std::nullopt;
+}
+
+const ado::RowStore* GridSource::rowStore() const {
+    return nullptr;
+}
+
 bool GridSource::holdsNumbers(int) const {
     return false;
 }

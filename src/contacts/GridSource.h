@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class Variant;
+namespace ado {
+class RowStore;
+}
 
 // The rows a grid shows, read in place: the grid keeps the source shared and never copies its
 // cells. The data control implements it over a recordset's rows. Rows and columns count from 0.
@@ -31,6 +35,13 @@ public:
     // The cell's kind for sorting; with Number, `number` receives its value. Sources that cannot
     // tell cheaply leave the default, and the grid reads the text.
     virtual Kind sortKind(int row, int column, double& number) const;
+    // The value stored in the cell as it was read, where the source holds it (the row writer
+    // compares it with what the database holds now); nothing for sources of texts alone.
+    virtual std::optional<Variant> storedValue(int row, int column) const;
+    // The row store that holds the source's rows as they were read, its row r being the
+    // source's row r, when there is one (the workbook writes its cells from it, with their
+    // kinds); nullptr for sources of texts alone.
+    virtual const ado::RowStore* rowStore() const;
     // True when the column's field holds numbers or dates (the grid aligns them right, typed
     // cells included); false for texts and for sources that cannot tell.
     virtual bool holdsNumbers(int column) const;

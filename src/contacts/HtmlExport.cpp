@@ -171,7 +171,9 @@ HtmlExport::Result HtmlExport::write(const QString& path, Grid& grid, const QStr
     using platformtext::trimBlanks;
     PageFile page(path);
     page.line("<html>");
-    page.line("");
+    // The bytes are Windows-1252: said where every browser looks for it, so that accents show
+    // as written whatever the browser would guess.
+    page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">");
     page.line("</head>");
     page.line("");
     page << "<body background=\"" << Util().AddPathSeparator(programFolder)

@@ -61,6 +61,10 @@ GridSource::Kind RecordsetGridSource::sortKind(int row, int column, double& numb
     return Kind::Text;
 }
 
+std::optional<Variant> RecordsetGridSource::storedValue(int row, int column) const {
+    return rows_->value(row, column);
+}
+
 bool RecordsetGridSource::holdsNumbers(int column) const {
     using CellKind = ado::RowStore::CellKind;
     const CellKind kind = ado::RowStore::kindOf(rows_->columns()[size_t(column)].type);

@@ -23,6 +23,8 @@ public:
     void appendText(int row, int column, QString& out) const override;
     Kind sortKind(int row, int column, double& number) const override;
     bool holdsNumbers(int column) const override;
+    std::optional<Variant> storedValue(int row, int column) const override;
+    const ado::RowStore* rowStore() const override { return rows_.get(); }
 
 private:
     std::shared_ptr<const ado::RowStore> rows_;

@@ -2,6 +2,7 @@
 
 #include "data/ado/AdoConnectionString.h"
 #include "data/ado/ProviderSettings.h"
+#include "shared/PrivateFiles.h"
 #include "shared/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -43,22 +45,36 @@ QStringList texts(const QJsonValue& value) {
 } // namespace
 
 // A lock the system drops with its process however the process ends (a kill included), so a file
-// is never taken for abandoned while its run is alive, nor held for ever by a run that died.
+// is never taken for abandoned while its run is alive, nor held for ever by a run that died. Its
+// file goes with the lock: a run that lets go removes it (a killed run's is removed by the next).
 struct RecoveryFile::Lock {
     explicit Lock(QString file) : path(std::move(file)) {}
-    ~Lock() { unlock(); }
+    ~Lock() {
+        if (fd >= 0) remove();
+    }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
     bool tryLock() {
         if (fd >= 0) return true;
-        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const QByteArray name = QFile::encodeName(path);
+        // The holder removes the file as it lets go: a lock taken on a file that was removed
+        // meanwhile holds nothing, and is taken again on the file that stands there now.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return false;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                unlock();
+                return false;
+            }
+            struct stat held {
+            }, named{};
+            if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return true;
             unlock();
-            return false;
         }
-        return true;
+        return false;
     }
     void unlock() {
         if (fd >= 0) ::close(fd);
@@ -103,10 +119,14 @@ RecoveryFile::RecoveryFile(const QString& dataFolder, const QString& connectionS
 RecoveryFile::~RecoveryFile() = default;
 
 void RecoveryFile::save(const PendingRow& row) {
-    if (!QDir().mkpath(folder_))
+    // The rows hold what the operator typed: the folder and the file are the operator's alone
+    // from the moment they exist (a rewrite keeps the file's mode).
+    if (!PrivateFiles::makeFolder(folder_))
         fail(u"No se puede crear la carpeta de recuperación \"%1\"."_s.arg(folder_));
     if (!own_) own_ = std::make_unique<Lock>(path_ + u".lock"_s);
     own_->tryLock();
+    if (!PrivateFiles::createFile(path_))
+        fail(u"No se puede crear el archivo de recuperación \"%1\"."_s.arg(path_));
     const QJsonObject o{
         {u"contactos"_s, formatVersion},
         {u"base"_s, database_},
@@ -137,6 +157,13 @@ void RecoveryFile::clear() {
 QStringList RecoveryFile::keptFiles() const {
     QStringList files;
     const QDir dir(folder_);
+    // The locks of killed runs whose rows are gone: nobody holds them.
+    for (const QString& name :
+         dir.entryList({prefix_ + u"-*.json.lock"_s}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString lock = dir.filePath(name);
+        if (lock == path_ + u".lock"_s || QFileInfo::exists(lock.chopped(5))) continue;
+        Lock(lock).tryLock(); // taken, it goes with the object; held, it stays
+    }
     for (const QString& name : dir.entryList({prefix_ + u"-*.json"_s}, QDir::Files, QDir::Name)) {
         const QString file = dir.filePath(name);
         if (file != path_) files << file;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "data/LoginAsker.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
+#include "shared/Procedure.h"
 #include "shared/Util.h"
 #include "shared/Variant.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -15,9 +18,10 @@
 using ConexionActiva = std::variant<std::monostate, ado::Connection*, QString>;
 
 // The suite's data-access class: the shared connection `gCnn` and its connection data, the
-// operation that opens it (asking the operator through frmAcceso when needed), and the SQL helpers
-// that every part of the suite uses: recordsets and commands, value lookups, literal and name
-// helpers, the Oracle dialect and synonym rewriting, the script runner and the schema helpers.
+// operation that opens it (asking the operator through the program's LoginAsker when needed), and
+// the SQL helpers that every part of the suite uses: recordsets and commands, value lookups,
+// literal and name helpers, the Oracle dialect and synonym rewriting, the script runner and the
+// schema helpers.
 //
 // Text arguments that the suite's callers expect rewritten are taken by reference.
 class DB_Dll {
@@ -55,6 +59,11 @@ public:
                         const std::optional<QString>& Condicion = std::nullopt);
     Variant BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo = {},
                         const std::optional<QString>& Condicion = std::nullopt);
+
+    // Who asks the operator for the connection data (the program's login dialog); not owned, and
+    // must outlive its use. Without one, a connection that needs the operator's data is given up
+    // after telling the operator why.
+    void setLoginAsker(LoginAsker* asker) { loginAsker_ = asker; }
 
     // Opens gCnn (see the class comment); the outcome is gOpenFlag.
     void OpenServerADODB(bool PideParametrosSQL = false, long lCursor = 3,
@@ -113,6 +122,10 @@ public:
     void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
                         const ConexionActiva& ConexionActiva = {}, long CursorType = 0,
                         long LockType = 1, long Options = -1, bool ConvOracle = true);
+    // AbrirRecordset whose failures travel to the caller instead of being asked about: for a
+    // caller whose own handler tells the failure once, in its own words.
+    void openRecordsetOrRaise(QString& SentenciaSQL, ado::Recordset& Lrcs, long CursorType = 0,
+                              long LockType = 1, long Options = -1, bool ConvOracle = true);
     // The statement in the Oracle dialect on an Oracle connection, else in upper case outside its
     // quoted texts and names (see OracleDialect.h).
     QString ORACLE_Dicc(const QString& Valor);
@@ -145,11 +158,20 @@ public:
     const Util& util() const { return util_; }
 
 private:
+    void openRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
+                       const ConexionActiva& ConexionActiva, long CursorType, long LockType,
+                       long Options, bool ConvOracle, const ErrorPolicy& policy);
+    ErrorPolicy tellingRefusalsOnce(const QString& label);
+    // Opens gCnn with gConnString, the wait shown to the operator; false when given up.
+    bool openSharedConnection(long lCursor);
     bool askConnectionData();
     void buildConnString();
     bool retryAfterFailure(const RuntimeError& error);
     void EjecutaScriptSQL(QString& script, long& RecordsAffected);
 
     std::unique_ptr<ado::Connection> cnn_;
+    LoginAsker* loginAsker_ = nullptr;
     Util util_;
+    // What the operator decided about each refusal of the server (by its text) in this run.
+    std::map<QString, OnFailure> refusalsAnswered_;
 };

@@ -36,7 +36,36 @@ void DB_Dll::CierraRecordset(ado::Recordset& LrcsTemp) {
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
                             const ConexionActiva& ConexionActiva, long CursorType, long LockType,
                             long Options, bool ConvOracle) {
-    Procedure p(Handler::report(QStringLiteral("AbrirRecordset")));
+    openRecordset(SentenciaSQL, Lrcs, ConexionActiva, CursorType, LockType, Options, ConvOracle,
+                  tellingRefusalsOnce(QStringLiteral("AbrirRecordset")));
+}
+
+void DB_Dll::openRecordsetOrRaise(QString& SentenciaSQL, ado::Recordset& Lrcs, long CursorType,
+                                  long LockType, long Options, bool ConvOracle) {
+    openRecordset(SentenciaSQL, Lrcs, {}, CursorType, LockType, Options, ConvOracle,
+                  Handler::propagate());
+}
+
+// The shared error prompt with the label, except for a refusal of the server (no right on a
+// table) that the operator has already answered in this run: the start-up reads the users
+// table twice, and a lookup may read a table many times, but one missing right is told once.
+// The same refusal again gets the earlier answer; a retry is no answer to keep.
+ErrorPolicy DB_Dll::tellingRefusalsOnce(const QString& label) {
+    return [this, ask = Handler::report(label)](const RuntimeError& e) {
+        if (e.number() != ado::adErrPermissionDenied) return ask(e);
+        if (const auto told = refusalsAnswered_.find(e.description());
+            told != refusalsAnswered_.end())
+            return told->second;
+        const OnFailure answer = ask(e);
+        if (answer != OnFailure::Retry) refusalsAnswered_[e.description()] = answer;
+        return answer;
+    };
+}
+
+void DB_Dll::openRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
+                           const ConexionActiva& ConexionActiva, long CursorType, long LockType,
+                           long Options, bool ConvOracle, const ErrorPolicy& policy) {
+    Procedure p(policy);
     if (p.value<bool>([&] { return Lrcs.State() != ado::adStateClosed; }, true)) {
         p.step([&] { Lrcs.Close(); });
     }

@@ -16,32 +16,10 @@ bool esIgual(const QString& a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The statement with what stands between quotes (texts '...', names "..." and [...]) turned to
-// blanks, keeping every position: a word found in the result belongs to the statement itself.
-QString fueraDeComillas(const QString& sql) {
-    QString result = sql;
-    QChar cierre;
-    bool dentro = false;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!dentro) {
-            if (c == u'\'' || c == u'"' || c == u'[') {
-                dentro = true;
-                cierre = c == u'[' ? QChar(u']') : c;
-            }
-            continue;
-        }
-        // A doubled quote closes the text and opens it again: its inside stays blank.
-        if (c == cierre)
-            dentro = false;
-        else
-            result[i] = u' ';
-    }
-    return result;
-}
-
+// Whether the statement's own text holds `parte`: quoted texts, quoted names and comments do not
+// count.
 bool contieneFuera(const QString& sql, QStringView parte) {
-    return contiene(fueraDeComillas(sql), parte);
+    return contiene(ado::SqlTokens::masked(sql), parte);
 }
 
 } // namespace
@@ -142,7 +120,7 @@ QString SentenciaConsulta::tablaDeSentencia(const QString& sql) {
 
 SentenciaConsulta::Partes SentenciaConsulta::partesDe(const QString& sql,
                                                       const QString& sentenciaActual) {
-    const qsizetype at = fueraDeComillas(sql).indexOf(u"order by", 0, Qt::CaseInsensitive);
+    const qsizetype at = ado::SqlTokens::masked(sql).indexOf(u"order by", 0, Qt::CaseInsensitive);
     if (at < 0) return {sentenciaActual, QString()};
     return {sql.left(at), sql.mid(at)};
 }

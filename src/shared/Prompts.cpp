@@ -11,6 +11,10 @@ public:
                 Prompt::Default) override {
         fail(text);
     }
+    int choice(const QString& text, const QString&, const QStringList&, Prompt::Icon,
+               int) override {
+        fail(text);
+    }
     QString input(const QString& prompt, const QString&, const QString&) override { fail(prompt); }
     std::optional<QString> saveFile(const Prompt::SaveDialog&) override { fail(QStringLiteral("Guardar")); }
     int reportError(const RuntimeError& error, const QString&) override { fail(error.description()); }
@@ -28,6 +32,11 @@ NoPrompts noPrompts;
 Prompts* current = nullptr;
 
 } // namespace
+
+bool Prompts::waitFor(const QString&, const QString&, const QFuture<void>& work) {
+    QFuture<void>(work).waitForFinished();
+    return true;
+}
 
 Prompts& prompts() { return current ? *current : noPrompts; }
 

@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
+#include <limits>
 
 namespace {
 
@@ -32,8 +37,10 @@ QString titleOrApp(const QString& title) {
 
 int QtPrompts::message(const QString& text, const QString& title, Prompt::Buttons buttons,
                        Prompt::Icon icon, Prompt::Default defaultButton) {
-    QMessageBox box(qtIcon(icon), titleOrApp(title), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(qtIcon(icon), titleOrApp(title), text, QMessageBox::NoButton, owner());
+    // What the program tells holds texts of the database and of files: shown as they are, never
+    // read as markup.
+    box.setTextFormat(Qt::PlainText);
     struct Choice {
         const char* caption;
         int reply;
@@ -77,8 +84,26 @@ int QtPrompts::message(const QString& text, const QString& title, Prompt::Button
     return Prompt::Cancel;
 }
 
+int QtPrompts::choice(const QString& text, const QString& title, const QStringList& captions,
+                      Prompt::Icon icon, int escapeChoice) {
+    QMessageBox box(qtIcon(icon), titleOrApp(title), text, QMessageBox::NoButton, owner());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QAbstractButton*> made;
+    for (const QString& caption : captions)
+        made.push_back(box.addButton(caption, QMessageBox::ActionRole));
+    if (made.empty()) return escapeChoice;
+    box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    if (escapeChoice >= 0 && escapeChoice < int(made.size()))
+        box.setEscapeButton(made[std::size_t(escapeChoice)]);
+    box.exec();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (box.clickedButton() == made[i]) return int(i);
+    }
+    return escapeChoice;
+}
+
 QString QtPrompts::input(const QString& prompt, const QString& title, const QString& proposed) {
-    QInputDialog dialog(QApplication::activeWindow());
+    QInputDialog dialog(owner());
     dialog.setWindowTitle(titleOrApp(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(proposed);
@@ -100,7 +125,7 @@ QString qtNameFilter(const QString& platformFilter) {
 }
 
 std::optional<QString> QtPrompts::saveFile(const Prompt::SaveDialog& d) {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Guardar como"));
+    QFileDialog dialog(owner(), QStringLiteral("Guardar como"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(qtNameFilter(d.filter));
     // The caller appends the default extension by its own rule.
@@ -132,3 +157,30 @@ int QtPrompts::reportError(const RuntimeError& error, const QString& label) {
 }
 
 int QtPrompts::execDialog(QDialog& dialog) { return dialog.exec(); }
+
+QWidget* QtPrompts::owner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (window_ && window_->isVisible()) return window_;
+    return nullptr;
+}
+
+bool QtPrompts::waitFor(const QString& title, const QString& text, const QFuture<void>& work) {
+    if (work.isFinished()) return true;
+    QProgressDialog window(text, QStringLiteral("Cancelar"), 0, 0, owner());
+    window.setWindowTitle(title);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    // Shown by the timer below, not by the dialog's own clock.
+    window.setMinimumDuration(std::numeric_limits<int>::max());
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    // A connection that answers at once shows nothing; one that does not shows it is waited for.
+    QTimer::singleShot(1000, &window, [&window] { window.show(); });
+    watcher.setFuture(work);
+    if (!work.isFinished()) loop.exec();
+    return !window.wasCanceled();
+}

@@ -6,7 +6,7 @@
 namespace KeyCode {
 constexpr int Backspace = 8, Tab = 9, Enter = 13, Shift = 16, Escape = 27, Space = 32;
 constexpr int PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40;
-constexpr int Insert = 45, Delete = 46, F5 = 116, F12 = 123;
+constexpr int Insert = 45, Delete = 46, F2 = 113, F5 = 116, F12 = 123;
 // The key code of a Qt key (letters and digits keep their upper-case character code); 0 when the
 // key has none.
 int fromQtKey(int qtKey);

@@ -36,6 +36,7 @@ struct Objects {
     RunValues values;
     QString commandLine;
     PasswordSources passwords;
+    LoginAsker* loginAsker = nullptr;
     std::optional<ProgramFolders> folders;
 };
 
@@ -54,7 +55,12 @@ const QString iniFile = QStringLiteral("CN000pr.INI");
 } // namespace
 
 DB_Dll& gDB() {
-    return onFirstUse(objects().db);
+    Objects& o = objects();
+    if (!o.db) {
+        o.db = std::make_unique<DB_Dll>();
+        o.db->setLoginAsker(o.loginAsker);
+    }
+    return *o.db;
 }
 Lib_ClsCons3& gConsultas() {
     return onFirstUse(objects().consultas, gDB(), ConfigReader(&LeerConfiguracion),
@@ -84,6 +90,10 @@ void setCommandLine(const QString& commandLine) {
 }
 void setPasswordSources(PasswordSources sources) {
     objects().passwords = std::move(sources);
+}
+void setLoginAsker(LoginAsker* asker) {
+    objects().loginAsker = asker;
+    if (objects().db) objects().db->setLoginAsker(asker);
 }
 void setProgramFolder(const QString& folder) {
     objects().folders = ProgramFolders::beside(folder);
@@ -117,6 +127,7 @@ void resetForTests() {
     o.values = RunValues{};
     o.commandLine.clear();
     o.passwords = PasswordSources{};
+    o.loginAsker = nullptr;
     o.folders.reset();
 }
 

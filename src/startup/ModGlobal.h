@@ -11,6 +11,7 @@ class DB_Dll;
 class Identidad;
 class Ini;
 class Lib_ClsCons3;
+class LoginAsker;
 class ProgramFolders;
 class Teclado;
 class Util;
@@ -68,6 +69,9 @@ struct RunValues {
     QString gRutaDocTareas;
     QString gUNegocio;
     Configuracion settings;
+    // Why the configuration table could not be read, once the operator was told: its keys then
+    // read as missing for the rest of the run.
+    QString configuracionIlegible;
 };
 RunValues& run();
 
@@ -81,6 +85,9 @@ struct PasswordSources {
     std::function<QString()> standardInput;
 };
 void setPasswordSources(PasswordSources sources);
+// Who asks the operator for the connection data (the login dialog); handed to gDB. Set by main()
+// before the start-up; not owned.
+void setLoginAsker(LoginAsker* asker);
 // Where the program's files lie (see ProgramFolders): beside the executable when its folder is
 // writable, the XDG folders when installed. Tests put every file in a folder of their own.
 void setProgramFolder(const QString& folder);
@@ -98,7 +105,8 @@ void Inicializar(bool UsarIni, const QString& Parametros, QString& ConnString);
 // The host part of a server name: "tcp/SRV01:1433" gives "SRV01".
 QString ExtraerServidor(const QString& servidor);
 
-// The value of a configuration key (" " when missing); ValorAux receives the auxiliary value.
+// The value of a configuration key (" " when missing); ValorAux receives the auxiliary value. A
+// table that cannot be read is told once (ReportError "Cfg"); its keys then read as missing.
 QString LeerConfiguracion(const QString& Clave, QString& ValorAux);
 // Loads the installation's settings, the documents path and the user's business unit.
 void CargarConfiguracion(const QString& CarpetaAplicacion);

@@ -94,12 +94,8 @@ struct ContactsWindow : ::testing::Test {
         const QRect r = g.visualRect(g.model()->index(row - 1, col));
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, r.center());
     }
-    // Moves to another row and on to a second cell of it: the leave rule writes a pending row
-    // when a cell change starts from a row other than the pending one.
-    void moveAway(int row) {
-        click(row, 1);
-        click(row, 2);
-    }
+    // Moves to another row, which writes a pending row.
+    void moveAway(int row) { click(row, 1); }
     // Types a text into the cell (row, col) and presses Enter.
     void type(int row, int col, const QString& text) {
         click(row, col);

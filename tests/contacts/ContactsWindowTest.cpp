@@ -2,6 +2,7 @@
 #include "ContactsWindowFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,9 +113,14 @@ TEST_F(ContactsWindow, TheFilterBuilderComposesAndAppliesTheStatement) {
     const QString fields = QStringLiteral("MA_contactos.id,MA_contactos.nombre,MA_contactos.Domicilio,MA_contactos.Notas,"
                                           "MA_contactos.Alta,MA_contactos.Saldo,MA_contactos.Edad,MA_contactos.Activo,"
                                           "MA_contactos.Codigo,MA_contactos.Importe");
-    EXPECT_EQ(f.sentencia(), QStringLiteral("SELECT ") + fields +
-                                 QStringLiteral(" FROM MA_contactos WHERE MA_contactos.nombre Like 'A%'   Or "
-                                                "MA_contactos.id > 10 ORDER BY nombre ASC "));
+    EXPECT_EQ(f.sentencia(),
+              QStringLiteral("SELECT ") + fields +
+                  QStringLiteral(" FROM MA_contactos WHERE (MA_contactos.nombre Like 'A%') Or "
+                                 "(MA_contactos.id > 10) ORDER BY nombre ASC "));
+    // Without an order of the operator's, the key's.
+    f.lstFields->item(1)->setSelected(false);
+    EXPECT_TRUE(f.sentencia().endsWith(QStringLiteral(" ORDER BY id ASC ")));
+    f.lstFields->item(1)->setSelected(true);
     f.cmdOK->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(w->FrmPlanilla->isVisible());
@@ -193,6 +199,83 @@ TEST_F(ContactsWindow, FilterValuesDatesQuotesAndRejectedCriteria) {
     f.cboField->setCurrentIndex(-1);
     f.cmdAnd->click();
     EXPECT_EQ(f.txtCriteria->toPlainText(), QStringLiteral("nombre = = 'x'"));
+}
+
+TEST_F(ContactsWindow, TheFilterGroupsItsLinesReadsNumbersAndShowsItselfAboveTheGrid) {
+    open();
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    FilterView& f = *w->FrmFiltro;
+    const int top = g.Top();
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    // (Ana or Hugo) and Saldo > 10,6: Hugo alone; a number that reads as no number is refused.
+    f.cboField->setCurrentIndex(1);
+    f.cboValue->setEditText(QStringLiteral("Ana"));
+    f.cmdAnd->click();
+    f.cboValue->setEditText(QStringLiteral("Hugo"));
+    f.cmdOr->click();
+    f.cboField->setCurrentIndex(5);
+    f.cboOperator->setCurrentIndex(2); // >
+    operatorAnswers.message(Prompt::Ok);
+    f.cboValue->setEditText(QStringLiteral("10 OR 1=1"));
+    f.cmdAnd->click();
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+    EXPECT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message)[0].title,
+              QStringLiteral("Valor no válido"));
+    f.cboValue->setEditText(QStringLiteral("10,6"));
+    f.cmdAnd->click();
+    EXPECT_EQ(f.txtCriteria->toPlainText(),
+              QStringLiteral("MA_contactos.nombre = 'Ana'\n Or MA_contactos.nombre = "
+                             "'Hugo'\nAnd MA_contactos.Saldo > 10.6"));
+    f.cmdOK->click();
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("Hugo"));
+    // The filter shows above the grid, with the rows it found.
+    EXPECT_TRUE(w->lblFiltro->isVisible());
+    EXPECT_TRUE(w->lblFiltro->text().startsWith(QStringLiteral("Filtro: ((MA_contactos.nombre")));
+    EXPECT_TRUE(w->lblFiltro->text().endsWith(QStringLiteral(" — 1 fila")))
+        << w->lblFiltro->text().toStdString();
+    EXPECT_GT(g.Top(), top);
+    EXPECT_GE(g.geometry().top(), w->lblFiltro->geometry().bottom());
+
+    // A Like without a wildcard that finds nothing says so, with a word on %, and the view stays.
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QStringLiteral("nombre Like 'An'"));
+    operatorAnswers.message(Prompt::Ok);
+    f.cmdOK->click();
+    const auto told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[1].text.startsWith(QStringLiteral("Ninguna fila cumple el filtro.")));
+    EXPECT_TRUE(told[1].text.contains(QStringLiteral("Like 'cor%'")));
+    EXPECT_TRUE(f.isVisible());
+    // Esc leaves the view as "&Cancelar" does.
+    QTest::keyClick(f.txtCriteria, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(w->FrmPlanilla->isVisible());
+    EXPECT_TRUE(w->lblFiltro->text().endsWith(QStringLiteral(" — 0 filas")));
+
+    // The value list of a number field gives numbers the criterion takes.
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QString());
+    f.cboField->setCurrentIndex(5);
+    f.cmdGetValues->click();
+    const int entry = f.cboValue->findText(QStringLiteral("10,5"));
+    ASSERT_GE(entry, 0);
+    f.cboValue->setCurrentIndex(entry);
+    f.cboOperator->setCurrentIndex(0);
+    f.cmdAnd->click();
+    EXPECT_EQ(f.txtCriteria->toPlainText(), QStringLiteral("MA_contactos.Saldo = 10.5"));
+    f.cmdOK->click();
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("1"));
+
+    // "Quitar filtro" by the grid brings the whole table back and the strip goes.
+    w->cmdQuitarFiltro->click();
+    EXPECT_EQ(g.Rows(), 13);
+    EXPECT_FALSE(w->lblFiltro->isVisible());
+    EXPECT_FALSE(w->cmdQuitarFiltro->isVisible());
+    EXPECT_EQ(g.Top(), top);
+    EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
 TEST_F(ContactsWindow, AMaximisedWindowIsRestoredForTheFilterView) {

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -383,4 +385,52 @@ TEST(ExportExcel, CancelAndFailureLeaveNoFileAndKeepAnOldOne) {
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(cell(sheets, 0, u"B6"_s)[u"v"_s].toString().size(), ExcelExport::cellTextLimit);
     EXPECT_EQ(cell(sheets, 0, u"A2505"_s)[u"v"_s].toInt(), 2500);
+}
+
+TEST(ExportExcel, TheWorkbookIsSavedOffTheCallersThreadAndItsSaveCanBeCancelled) {
+    // Enough hard-to-compress text that compressing it takes a while.
+    Opened t(u"CREATE TABLE T (id INTEGER PRIMARY KEY, notas TEXT);"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
+             "INSERT INTO T SELECT i, hex(randomblob(40)) FROM n;"_s);
+    QTemporaryDir dir;
+    const QString old = dir.filePath(u"anterior.xlsx"_s);
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    // Told how far the file has grown while the caller's thread waits; a cancel leaves nothing.
+    std::vector<long long> grown;
+    ExcelExport::Options options;
+    options.saving = [&](long long kilobytes, long long total) {
+        EXPECT_EQ(total, -1);
+        grown.push_back(kilobytes);
+        return false;
+    };
+    const ExcelExport::Result cancelled = ExcelExport::write(old, t.rs, u"CONTACTOS"_s, options);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.written);
+    EXPECT_EQ(grown.size(), 1u);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"anterior.xlsx"_s});
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "anterior");
+    kept.close();
+
+    options.saving = [&](long long kilobytes, long long) {
+        grown.push_back(kilobytes);
+        return true;
+    };
+    grown.clear();
+    const ExcelExport::Result done = ExcelExport::write(old, t.rs, u"CONTACTOS"_s, options);
+    EXPECT_TRUE(done.written);
+    EXPECT_FALSE(grown.empty());
+    EXPECT_TRUE(std::is_sorted(grown.begin(), grown.end()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"anterior.xlsx"_s});
+    QFile saved(old);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(2), "PK"); // the workbook's package
 }

@@ -63,7 +63,8 @@ TEST(ExportHtml, WritesThePageLineByLineInWindows1252WithEscapedTexts) {
     EXPECT_EQ(result.rows, 2);
     const QByteArray six = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     const QByteArray expected = "<html>\r\n"
-                                "\r\n"
+                                "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                "charset=windows-1252\">\r\n"
                                 "</head>\r\n"
                                 "\r\n"
                                 "<body background=\"/opt/contactos/stone.jpg\" text=\"navy\">\r\n"

@@ -324,12 +324,11 @@ TEST_F(GridClipboardTest, FindingWritesThePendingRowAsAnyMove) {
     FlexGrid& g = grid();
     type(2, 1, u"Bernardo"_s);
     press(&g, Qt::Key_F, Qt::ControlModifier);
-    // Leaving the pending row writes nothing yet; the next move starts from another row.
+    // The find bar's first move away from the pending row writes it.
     QTest::keyClicks(findBar().texto, u"calle 1"_s);
     EXPECT_EQ(g.Row(), 10);
-    EXPECT_EQ(stored(u"SELECT nombre FROM MA_contactos WHERE id = 2"_s), u"beto"_s);
-    press(findBar().texto, Qt::Key_F3);
     EXPECT_EQ(stored(u"SELECT nombre FROM MA_contactos WHERE id = 2"_s), u"Bernardo"_s);
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
 }
 
 } // namespace

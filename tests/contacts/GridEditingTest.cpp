@@ -1,6 +1,7 @@
 // In-grid editing and row writes with real key and mouse events; the database is read back.
 #include "ContactsWindowFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,13 +22,11 @@ TEST_F(GridEditing, ATypedCellIsWrittenWhenTheRowIsLeft) {
     click(2, 3); // same row: nothing written
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
               QStringLiteral("beto"));
-    click(5, 1); // the move to another row starts from row 2: nothing yet
-    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
-              QStringLiteral("beto"));
-    click(5, 2); // the next change of cell starts from row 5: row 2 is written
+    click(5, 1); // the first move to another row writes row 2
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 2")),
               QStringLiteral("Roberto"));
     EXPECT_EQ(w->state.gFilaPendiente, 0);
+    EXPECT_EQ(grid().Row(), 5);
     // Only the changed cell was written: the others keep their stored values exactly.
     EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 2")),
               QStringLiteral("-3"));
@@ -79,6 +78,57 @@ TEST_F(GridEditing, EditorKeys) {
     EXPECT_EQ(g.Col(), 2);
 }
 
+TEST_F(GridEditing, TheGridKeepsTheKeysF2EditsEscLeavesTheRowAndTabMovesBetweenCells) {
+    open();
+    FlexGrid& g = grid();
+    // The grid has the keys from the start, and again after a sort chosen with the keyboard.
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    w->Combo1->setFocus();
+    QTest::keyClick(w->Combo1, Qt::Key_Down);
+    EXPECT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    const int row = g.Row();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_EQ(g.Row(), row + 1);
+    w->Combo1->setCurrentIndex(0);
+    // Esc on a cell not being edited opens nothing and marks nothing.
+    click(3, 1);
+    QTest::keyClick(&g, Qt::Key_Escape);
+    EXPECT_FALSE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+    // F2 edits the present text, the caret at its end.
+    QTest::keyClick(&g, Qt::Key_F2);
+    ASSERT_TRUE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->TxtEdit->text(), g.TextMatrix(3, 1));
+    EXPECT_EQ(w->TxtEdit->cursorPosition(), g.TextMatrix(3, 1).size());
+    // Tab closes the edit and goes on to the next cell, within the grid.
+    w->TxtEdit->setText(QStringLiteral("Carlota"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Tab);
+    EXPECT_FALSE(w->TxtEdit->isVisible());
+    EXPECT_EQ(g.TextMatrix(3, 1), QStringLiteral("Carlota"));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    QTest::keyClick(&g, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.Col(), 1);
+    // From the last cell of a row to the first of the next, which writes the row left.
+    g.setCol(g.Cols() - 1);
+    QTest::keyClick(&g, Qt::Key_Tab);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Col(), 0);
+    QTest::keyClick(&g, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 3")),
+              QStringLiteral("Carlota"));
+    // Shift+Tab on the first cell stays there.
+    g.setRow(1);
+    g.setCol(0);
+    QTest::keyClick(&g, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+}
+
 TEST_F(GridEditing, TheDecimalSeparatorRule) {
     open();
     FlexGrid& g = grid();
@@ -90,6 +140,33 @@ TEST_F(GridEditing, TheDecimalSeparatorRule) {
     moveAway(4);
     EXPECT_EQ(stored(QStringLiteral("SELECT Importe FROM MA_contactos WHERE id = 2")),
               QStringLiteral("1.5"));
+    // A second separator after three digits: the first one separated the thousands, and the
+    // editor shows it so at once.
+    click(4, 5);
+    QTest::keyClicks(&g, QStringLiteral("1"));
+    QTest::keyClicks(w->TxtEdit, QStringLiteral(".234,50"));
+    EXPECT_EQ(w->TxtEdit->text(), QStringLiteral("1.234,50"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Return);
+    EXPECT_EQ(g.TextMatrix(4, 5), QStringLiteral("1234,5"));
+    moveAway(6);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 4")),
+              QStringLiteral("1234.5"));
+    // A text that reads as two numbers is refused, saying which two; nothing is stored.
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.message(Prompt::Ok);
+    click(5, 5);
+    QTest::keyClicks(&g, QStringLiteral("2"));
+    w->TxtEdit->setText(QStringLiteral("2.500"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Return);
+    ASSERT_TRUE(w->TxtEdit->isVisible());
+    const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Valor no válido"));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("2500 o como 2,5")))
+        << boxes[0].text.toStdString();
+    QTest::keyClick(w->TxtEdit, Qt::Key_Escape);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 5")),
+              QStringLiteral("100"));
     // Texts take "." and "," as they are typed.
     type(3, 1, QStringLiteral("Pérez, J. (S.A.)"));
     type(3, 2, QStringLiteral("Av. Mayo 1.234, 2.º"));
@@ -138,6 +215,7 @@ TEST_F(GridEditing, DeleteAsksFirstAndReloads) {
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM MA_contactos WHERE id = 3")),
               QStringLiteral("0"));
     EXPECT_EQ(g.Rows(), 12);
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), QStringLiteral("4")); // the next row, not the top
     const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Realmente desea Eliminar este Registro"));
@@ -172,6 +250,42 @@ TEST_F(GridEditing, DeleteAsksFirstAndReloads) {
     EXPECT_EQ(g.Rows(), 5);
     for (int r = 1; r < g.Rows(); ++r)
         EXPECT_GE(g.TextMatrix(r, 6).toInt(), 50);
+}
+
+TEST_F(GridEditing, DeleteOfSeveralSelectedRowsAsksOnceAndKeepsTheCursorNear) {
+    open();
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    // Rows 3 to 5 selected, by a click and a click with Shift; the one that refuses is skipped.
+    db->exec(QStringLiteral("CREATE TRIGGER sin_bajas BEFORE DELETE ON MA_contactos WHEN OLD.id = 4"
+                            " BEGIN SELECT RAISE(ABORT, 'no se borra'); END;"));
+    click(3, 2);
+    const QRect five = g.visualRect(g.model()->index(4, 2));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, five.center());
+    ASSERT_EQ(g.RowSel(), 5);
+    operatorAnswers.message(Prompt::Ok).reportError(Prompt::Ignore);
+    QTest::keyClick(&g, Qt::Key_Delete);
+    const auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("¿Realmente desea eliminar los 3 registros de las "
+                                            "filas seleccionadas (3 a 5)?"));
+    EXPECT_EQ(asked[0].defaultButton, Prompt::Default::Second);
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(id) FROM MA_contactos WHERE id "
+                                    "BETWEEN 2 AND 6")),
+              QStringLiteral("2,4,6"));
+    // The grid is read again, and the current cell is on the row that followed them.
+    EXPECT_EQ(g.Rows(), 11);
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), QStringLiteral("6"));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+    // Cancel deletes nothing.
+    operatorAnswers.message(Prompt::Cancel);
+    click(1, 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      g.visualRect(g.model()->index(1, 1)).center());
+    QTest::keyClick(&g, Qt::Key_Delete);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM MA_contactos")), QStringLiteral("10"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
 TEST_F(GridEditing, DeleteOnASingleRowOrABlankKey) {
@@ -237,6 +351,41 @@ TEST_F(GridEditing, ChangesOfOtherUsers) {
               QStringLiteral("Mia"));
 }
 
+TEST_F(GridEditing, ValuesStoredWithMoreDecimalsThanShownAreWrittenAndCompared) {
+    // Sums made by other programs: a money and a numeric value a little off two decimals.
+    open(contactsSchema() +
+         QStringLiteral("UPDATE MA_contactos SET Saldo = 2052.68 - 3000, Importe = 0.1 + 0.2 "
+                        "WHERE id IN (2, 3, 4);"));
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    EXPECT_EQ(g.TextMatrix(2, 5), QStringLiteral("-947,32"));
+    // The odd values themselves, edited: found by the key and written.
+    type(2, 5, QStringLiteral("15,5"));
+    type(2, 9, QStringLiteral("3"));
+    moveAway(6);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT Saldo || '|' || Importe FROM MA_contactos WHERE id = 2")),
+        QStringLiteral("15.5|3"));
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+    // Another field of such a row: the odd values stay exactly as they were.
+    type(3, 1, QStringLiteral("Carlota"));
+    moveAway(7);
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre || '|' || (Saldo = 2052.68 - 3000) || "
+                                    "(Saldo <> -947.32) || (Importe <> 0.3) FROM MA_contactos "
+                                    "WHERE id = 3")),
+              QStringLiteral("Carlota|111"));
+    // A value someone else really changed is still asked about.
+    operatorAnswers.message(Prompt::No);
+    db->exec(QStringLiteral("UPDATE MA_contactos SET Saldo = -947.33 WHERE id = 4"));
+    type(4, 5, QStringLiteral("1"));
+    moveAway(8);
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Saldo FROM MA_contactos WHERE id = 4")),
+              QStringLiteral("-947.33"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+}
+
 TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
     open();
     ScriptedPrompts operatorAnswers;
@@ -266,6 +415,11 @@ TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
         QStringLiteral("No se pudo grabar la fila 2 en la base de datos.\n")))
         << errors[0].text.toStdString();
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("saldo negativo")));
+    // What each answer does, the red cell of "Omitir" included.
+    EXPECT_TRUE(errors[0].text.contains(
+        QStringLiteral("Omitir: graba los demás valores de la fila; la celda que queda marcada en "
+                       "rojo guarda el valor que no se grabó")))
+        << errors[0].text.toStdString();
     // An edit in another row tries the row first; the operator goes back to it.
     operatorAnswers.reportError(Prompt::Abort).message(Prompt::Yes);
     QTest::keyClicks(&g, QStringLiteral("x"));
@@ -299,6 +453,17 @@ TEST_F(GridEditing, ARefusedRowNeverTrapsTheOperator) {
     const QStringList files = kept.entryList({QStringLiteral("*.json")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(told.back().text.contains(kept.filePath(files[0])));
+    // Nothing else is left in the folder, nor after a start that offers the row and is told
+    // "No", nor after a killed run's lock.
+    w.reset();
+    EXPECT_EQ(kept.entryList(QDir::Files | QDir::Hidden), files);
+    QFile(kept.filePath(files[0]).replace(QStringLiteral(".json"), QStringLiteral("-x.json.lock")))
+        .open(QIODevice::WriteOnly);
+    operatorAnswers.message(Prompt::No);
+    showWindow();
+    w->offerKeptRows();
+    w.reset();
+    EXPECT_EQ(kept.entryList(QDir::Files | QDir::Hidden), files);
     EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
@@ -355,6 +520,45 @@ TEST_F(GridEditing, ValuesAreCheckedWhereTheyAreTyped) {
     EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
+TEST_F(GridEditing, ARefusedValueIsToldOncePerAttemptAndNeverHoldsTheWindowOpen) {
+    open();
+    ScriptedPrompts operatorAnswers;
+    FlexGrid& g = grid();
+    type(3, 1, QStringLiteral("Carla nueva"));
+    // Each attempt to leave the refused value is told once, with the way out.
+    operatorAnswers.message(Prompt::Ok).message(Prompt::Ok).message(Prompt::Ok);
+    type(3, 5, QStringLiteral("abc"));
+    QTest::keyClick(w->TxtEdit, Qt::Key_Down);
+    click(6, 1);
+    const auto told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(told.size(), 3u);
+    for (const auto& box : told) {
+        EXPECT_EQ(box.title, QStringLiteral("Valor no válido"));
+        EXPECT_TRUE(box.text.endsWith(
+            QStringLiteral("como 1234,50, o pulse Esc para dejar el valor anterior.")))
+            << box.text.toStdString();
+    }
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_TRUE(w->TxtEdit->isVisible());
+    // Closing asks whether the earlier value stays: "No" goes back to the cell, "Sí" closes, and
+    // the row's other change is written.
+    operatorAnswers.message(Prompt::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->TxtEdit->isVisible());
+    EXPECT_EQ(w->TxtEdit->text(), QStringLiteral("abc"));
+    operatorAnswers.message(Prompt::Yes);
+    EXPECT_TRUE(w->close());
+    const auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[3].buttons, Prompt::Buttons::YesNo);
+    EXPECT_TRUE(asked[3].text.contains(
+        QStringLiteral("¿Desea dejar el valor anterior de la celda y cerrar la ventana?")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre || '|' || ifnull(Saldo, 'nulo') FROM "
+                                    "MA_contactos WHERE id = 3")),
+              QStringLiteral("Carla nueva|nulo"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+}
+
 TEST_F(GridEditing, EmptiedCellsStoreNullWhereTheFieldTakesIt) {
     open();
     ScriptedPrompts operatorAnswers;
@@ -402,7 +606,6 @@ TEST_F(GridEditing, ABegunRecordThatHoldsNothingIsNeverWritten) {
     QTest::keyClick(&g, Qt::Key_Insert);
     ASSERT_EQ(g.Rows(), 15);
     click(8, 1);
-    click(8, 2);
     EXPECT_FALSE(w->state.gRegistroNuevo);
     EXPECT_EQ(g.Rows(), 14);
     EXPECT_EQ(g.TextMatrix(5, 1), QStringLiteral("Alberto"));

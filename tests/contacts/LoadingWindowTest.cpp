@@ -101,6 +101,23 @@ TEST_F(LoadingWindow, AStoppedLoadKeepsItsRowsSaysSoAndReloads) {
     w->Combo1->setCurrentIndex(4); // numeric, descending
     EXPECT_EQ(grid().TextMatrix(1, 0), QString::number(kept));
 
+    // An export of what was read says how many rows it holds.
+    QTemporaryDir out;
+    QStringList opened;
+    const ExportNames::Opener previous =
+        ExportNames::setOpener([&](const QString& path, std::function<void()>) { opened << path; });
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.save(out.filePath(u"parcial"_s)).message(Prompt::Ok);
+    w->Toolbar2_ButtonClick(u"Excel"_s);
+    ExportNames::setOpener(previous);
+    const auto told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].title, u"Exportación parcial"_s);
+    EXPECT_TRUE(told[0].text.contains(
+        u"tiene solo las %1 filas leídas, no la tabla entera"_s.arg(QLocale().toString(kept))))
+        << told[0].text.toStdString();
+    EXPECT_EQ(opened, QStringList{out.filePath(u"parcial.xlsx"_s)});
+
     // The operator reads the table again, whole this time.
     w->cmdCarga->click();
     EXPECT_EQ(w->Combo1->currentIndex(), 0);

@@ -1,7 +1,10 @@
 // The connection object against real drivers: SQLite files and FreeTDS on a closed loopback port.
 #include "data/DB_Dll.h"
-#include "data/frmAcceso.h"
+#include "data/ado/ProviderSettings.h"
+#include "data/login/QtLoginAsker.h"
+#include "data/login/frmAcceso.h"
 #include "support/ScriptedPrompts.h"
+#include "support/SilentListener.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -14,6 +17,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program's login dialog, which the scripted operator works.
+QtLoginAsker loginDialog;
 
 const QString closedPort =
     QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =nada;UId=sa;Pwd=x;");
@@ -56,7 +62,10 @@ TEST(ConnectionObject, AFailedOpenOffersARetryWithTheProviderError) {
     const QString text = boxes[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral(" Estado de Sql: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\rNumero de Error: ")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\rDescripcion: ")));
+    // What happened, in Spanish, before the driver's own words.
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\rDescripcion: No se pudo conectar con la base de datos.\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\rCodigo Nativo: ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r - Desea Intentarlo Nuevamente??? ")));
     // The SQLSTATE is the driver's own, not an empty placeholder.
@@ -77,6 +86,7 @@ TEST(ConnectionObject, RetryShowsTheLoginDialogAndConnectsWithItsAnswers) {
         QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
     });
     DB_Dll dll;
+    dll.setLoginAsker(&loginDialog);
     dll.gServidor = QStringLiteral("127.0.0.1");
     dll.OpenServerADODB(false, 3, QString(), true);
     EXPECT_TRUE(dll.gOpenFlag);
@@ -85,11 +95,115 @@ TEST(ConnectionObject, RetryShowsTheLoginDialogAndConnectsWithItsAnswers) {
     EXPECT_TRUE(dll.gEsAdmin); // admin holds 1 in ta_usuarios
 }
 
+TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) {
+    const auto platformOffered = [](ScriptedPrompts& answers, QString& platform) {
+        answers.message(Prompt::Yes).dialog([&platform](QDialog& d) {
+            platform = dynamic_cast<frmAcceso&>(d).CboPlataformaDB->currentText();
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+    };
+    {
+        // A ready PostgreSQL string that asks for TLS, to a server that is not there: the dialog
+        // offers PostgreSQL, the server with its port and the TLS box, and accepting it tries
+        // the same server again.
+        DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
+        dll.gServidor = QStringLiteral("127.0.0.1:%1").arg(SilentListener::closedPort());
+        dll.gDbName = QStringLiteral("ventas");
+        dll.gUsuario = QStringLiteral("ana");
+        dll.sslMode = QStringLiteral("require");
+        const QString tried = ado::ProviderSettings::postgresConnectionString(
+            dll.gServidor, dll.gDbName, dll.gUsuario, QStringLiteral("x"), dll.sslMode);
+        ScriptedPrompts operatorAnswers;
+        operatorAnswers.message(Prompt::Yes)
+            .dialog([&](QDialog& d) {
+                auto& form = dynamic_cast<frmAcceso&>(d);
+                EXPECT_EQ(form.CboPlataformaDB->currentText(), QStringLiteral("PostgreSQL"));
+                EXPECT_EQ(form.TxtServidor->text(), dll.gServidor);
+                EXPECT_TRUE(form.ChkCifrado->isEnabled());
+                EXPECT_TRUE(form.ChkCifrado->isChecked());
+                form.TxtUserPassword->setText(QStringLiteral("x"));
+                QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
+            })
+            .message(Prompt::No);
+        dll.OpenServerADODB(false, 3, tried, false);
+        EXPECT_FALSE(dll.gOpenFlag);
+        EXPECT_EQ(dll.gProveedor, QStringLiteral("PostgreSQL"));
+        EXPECT_EQ(dll.gConnString, tried);
+    }
+    {
+        // A ready Oracle string (the driver is not installed here): ORACLE is offered.
+        ScriptedPrompts operatorAnswers;
+        QString platform;
+        platformOffered(operatorAnswers, platform);
+        DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
+        dll.OpenServerADODB(false, 3,
+                            QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User "
+                                           "Id=scott;Password=x;"),
+                            false);
+        EXPECT_EQ(platform, QStringLiteral("ORACLE"));
+        EXPECT_FALSE(dll.gOpenFlag);
+    }
+    {
+        // A missing SQLite file: SQLite is offered; choosing SQL Server instead makes the next
+        // attempt a SQL Server one, not another SQLite one.
+        ScriptedPrompts operatorAnswers;
+        QString platform;
+        operatorAnswers.message(Prompt::Yes)
+            .dialog([&platform](QDialog& d) {
+                auto& form = dynamic_cast<frmAcceso&>(d);
+                platform = form.CboPlataformaDB->currentText();
+                form.CboPlataformaDB->setCurrentIndex(0);
+                form.TxtServidor->setText(
+                    QStringLiteral("127.0.0.1:%1").arg(SilentListener::closedPort()));
+                QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
+            })
+            .message(Prompt::No);
+        DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
+        dll.gProveedor = QStringLiteral("SQLite");
+        dll.gDbName = QStringLiteral("/no/existe.db");
+        dll.OpenServerADODB(false, 3, QString(), false);
+        EXPECT_EQ(platform, QStringLiteral("SQLite"));
+        EXPECT_EQ(dll.gProveedor, QStringLiteral("SQLOLEDB"));
+        EXPECT_TRUE(
+            dll.gConnString.startsWith(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1:")))
+            << dll.gConnString.toStdString();
+        EXPECT_FALSE(dll.gOpenFlag);
+    }
+}
+
+TEST(ConnectionObject, AServerThatNeverAnswersIsWaitedForUntilTheOperatorGivesUp) {
+    // The server takes the connection and says nothing: the driver would wait its whole login
+    // time-out. The operator sees the wait and gives it up, as declining a retry.
+    SilentListener server;
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.wait(Prompt::Cancel);
+    DB_Dll dll;
+    dll.gServidor = server.server();
+    dll.gDbName = QStringLiteral("ventas");
+    dll.OpenServerADODB(
+        false, 3,
+        ado::ProviderSettings::postgresConnectionString(server.server(), dll.gDbName,
+                                                        QStringLiteral("ana"), QStringLiteral("x")),
+        true);
+    EXPECT_FALSE(dll.gOpenFlag);
+    EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
+    ASSERT_EQ(operatorAnswers.records().size(), 1u); // no retry question, no administrator read
+    const ScriptedPrompts::Record& wait = operatorAnswers.records()[0];
+    EXPECT_EQ(wait.kind, ScriptedPrompts::Kind::Wait);
+    EXPECT_EQ(wait.title, QStringLiteral("Conectando…"));
+    EXPECT_TRUE(wait.text.contains(QStringLiteral("ventas en el servidor ") + server.server()))
+        << wait.text.toStdString();
+}
+
 TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {
     {
         ScriptedPrompts operatorAnswers;
         operatorAnswers.dialog([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(true, 3, QString(), true);
         EXPECT_FALSE(dll.gOpenFlag);
         EXPECT_EQ(dll.gCnn().Errors().Count(), 0); // no attempt was made
@@ -101,9 +215,29 @@ TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {
             QTest::mouseClick(dynamic_cast<frmAcceso&>(d).bcCancelar, Qt::LeftButton);
         });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3, closedPort, true);
         EXPECT_FALSE(dll.gOpenFlag);
     }
+}
+
+TEST(ConnectionObject, WithoutALoginDialogTheDataAreNotAskedForAndItGivesUp) {
+    // A program of the suite that hands DB_Dll no login dialog: told why, and no attempt.
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers.message(Prompt::Ok).message(Prompt::Yes).message(Prompt::Ok);
+    DB_Dll dll;
+    dll.OpenServerADODB(true, 3, QString(), true);
+    EXPECT_FALSE(dll.gOpenFlag);
+    EXPECT_EQ(dll.gCnn().Errors().Count(), 0);
+    // After a failure, a retry without the dialog gives up too.
+    DB_Dll failed;
+    failed.OpenServerADODB(false, 3, closedPort, false);
+    EXPECT_FALSE(failed.gOpenFlag);
+    const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const auto i : {0, 2})
+        EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("no tiene cómo pedirlos")))
+            << boxes[i].text.toStdString();
 }
 
 TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
@@ -118,6 +252,7 @@ TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
             QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
         });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3, QStringLiteral("Provider=MSDASQL;DSN=x;"), false);
         const auto boxes = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
         ASSERT_EQ(boxes.size(), 1u);
@@ -134,6 +269,7 @@ TEST(ConnectionObject, AFailureWithoutAProviderErrorIsAFailedConnectionToo) {
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         DB_Dll dll;
+        dll.setLoginAsker(&loginDialog);
         dll.OpenServerADODB(false, 3, QStringLiteral("Provider=MSDASQL;DSN=x;"), false);
         EXPECT_FALSE(dll.gOpenFlag);
         EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
@@ -158,53 +294,6 @@ TEST(ConnectionObject, AdministratorMarkOfTheConnectedUser) {
     EXPECT_FALSE(admin(QStringLiteral("nulo")));
     EXPECT_FALSE(admin(QStringLiteral("nadie")));
     EXPECT_FALSE(admin(QStringLiteral("O'Brien"))); // a quote in the name stays inside the literal
-}
-
-TEST(LoginDialog, KeysCaptionsAndPasswordEcho) {
-    frmAcceso form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Control de Acceso"));
-    EXPECT_EQ(form.TxtUserPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.CboPlataformaDB->count(), 4);
-    EXPECT_EQ(form.CboPlataformaDB->itemText(3), QStringLiteral("PostgreSQL"));
-    EXPECT_EQ(form.CboPlataformaDB->itemText(0), QStringLiteral("SQL Server"));
-    EXPECT_EQ(form.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
-    EXPECT_EQ(form.lbcontrasena->text(), QStringLiteral("&Contraseña"));
-    form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.TxtServidor->setFocus();
-    QTest::keyClick(form.TxtServidor, Qt::Key_Return);
-    EXPECT_TRUE(form.Aceptar);
-    EXPECT_FALSE(form.isVisible());
-
-    frmAcceso other;
-    other.show();
-    other.TxtUserId->setFocus();
-    QTest::keyClick(other.TxtUserId, Qt::Key_Escape);
-    EXPECT_FALSE(other.Aceptar);
-    EXPECT_FALSE(other.isVisible());
-
-    // Tab order: user, password, database, server, platform, accept, cancel.
-    frmAcceso tabs;
-    tabs.show();
-    QApplication::setActiveWindow(&tabs);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
-    tabs.TxtUserId->setFocus();
-    const QWidget* order[] = {tabs.TxtUserPassword, tabs.TxtDbName, tabs.TxtServidor,
-                              tabs.CboPlataformaDB, tabs.bcAceptar, tabs.bcCancelar};
-    for (const QWidget* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next);
-    }
-    // The TLS box belongs to PostgreSQL: there it comes after the platform.
-    EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
-    tabs.CboPlataformaDB->setCurrentIndex(3);
-    EXPECT_TRUE(tabs.ChkCifrado->isEnabled());
-    tabs.CboPlataformaDB->setFocus();
-    QTest::keyClick(tabs.CboPlataformaDB, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), tabs.ChkCifrado);
-    tabs.CboPlataformaDB->setCurrentIndex(2);
-    EXPECT_FALSE(tabs.ChkCifrado->isEnabled());
 }
 
 } // namespace

@@ -190,6 +190,12 @@ TEST(SentenciaConsulta, SearchedTextsNeverDecideTheStatementsShape) {
     const auto partes = S::partesDe(
         QStringLiteral(" SELECT [order by] FROM T WHERE C <> 'order by' ORDER BY 1"), QString());
     EXPECT_EQ(partes.orden, QStringLiteral("ORDER BY 1"));
+    // Nor inside its comments.
+    const QString comentada = QStringLiteral(" SELECT A FROM T /* where, order by */ ORDER BY A");
+    nb = S::nuevaBusquedaLista(S::partesDe(comentada, comentada), QStringLiteral("A"),
+                               QStringLiteral("x"), false);
+    EXPECT_EQ(nb.sql, QStringLiteral(" SELECT A FROM T /* where, order by */  where A like 'x%' "
+                                     "ORDER BY A"));
     const auto arbol = S::nuevaBusquedaArbol(
         S::nuevaBusquedaArbol(S::partesDe(base, base), QStringLiteral("ORDER BY x")).partes,
         QStringLiteral("%' OR '1'='1"));

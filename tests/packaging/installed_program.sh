@@ -54,7 +54,10 @@ desktop-file-validate "$work/root/usr/share/applications/ar.contactos.Contactos.
 # No display and no platform: had Qt been started, it would abort.
 version=$(env -i PATH=/usr/bin:/bin "$program" --version) || fail "--version falló"
 [[ $version == "contactos $(echo "$control" | sed -n 's/^Version: //p')" ]] || fail "--version dice: $version"
-env -i PATH=/usr/bin:/bin "$program" --help | grep -q '^Uso: contactos' || fail "--help sin uso"
+help=$(env -i PATH=/usr/bin:/bin "$program" --help)
+grep -q '^Uso: contactos' <<<"$help" || fail "--help sin uso"
+grep -q 'PG:equipo\[:puerto\]' <<<"$help" || fail "--help sin el servidor PostgreSQL"
+grep -q 'CONTACTOS_POSTGRESQL_DRIVER' <<<"$help" || fail "--help sin CONTACTOS_POSTGRESQL_DRIVER"
 
 sqlite3 "$work/demo.db" <"$source/demo/contactos.sql" >/dev/null
 

@@ -52,6 +52,10 @@ public:
                 Prompt::Icon icon, Prompt::Default defaultButton) override {
         return script_.message(text, title, buttons, icon, defaultButton);
     }
+    int choice(const QString& text, const QString& title, const QStringList& captions,
+               Prompt::Icon icon, int escapeChoice) override {
+        return script_.choice(text, title, captions, icon, escapeChoice);
+    }
     QString input(const QString& prompt, const QString& title, const QString& proposed) override {
         return script_.input(prompt, title, proposed);
     }

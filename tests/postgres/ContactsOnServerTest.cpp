@@ -66,6 +66,52 @@ TEST_F(ContactsOnServer, StartsLoadsTheGridAndFilters) {
     EXPECT_EQ(f.cboValue->count(), 14);
 }
 
+TEST_F(ContactsOnServer, TheFilterIgnoresCaseInLikeOrdersTextsInSpanishAndRowsByKey) {
+    openOnServer();
+    // Rows written since the load lie at the end of the table's storage.
+    onServer(QStringLiteral("UPDATE ma_contactos SET domicilio = domicilio WHERE id <= 40"));
+    FlexGrid& g = grid();
+    FilterView& f = *w->FrmFiltro;
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QStringLiteral("localidad Like 'CÓRDOBA'"));
+    f.cmdOK->click();
+    const QString cordoba =
+        onServer(QStringLiteral("SELECT count(*) FROM ma_contactos WHERE localidad = 'Córdoba'"));
+    ASSERT_EQ(QString::number(g.Rows() - 1), cordoba);
+    EXPECT_EQ(g.TextMatrix(1, 3), QStringLiteral("Córdoba"));
+    for (int r = 2; r < g.Rows(); ++r)
+        EXPECT_LT(g.TextMatrix(r - 1, 0).toInt(), g.TextMatrix(r, 0).toInt()) << r;
+
+    // A yes/no compared as the server writes it; the names in the order of the grid's sort.
+    w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));
+    f.txtCriteria->setPlainText(QString());
+    f.cboField->setCurrentIndex(11);
+    f.cboOperator->setCurrentIndex(0);
+    f.cboValue->setEditText(QStringLiteral("Verdadero"));
+    f.cmdAnd->click();
+    EXPECT_EQ(f.txtCriteria->toPlainText(), QStringLiteral("ma_contactos.activo = TRUE"));
+    f.txtCriteria->appendPlainText(QStringLiteral("And nombre_y_apellido Like '%'"));
+    f.lstFields->item(1)->setSelected(true);
+    f.cmdOK->click();
+    ASSERT_EQ(QString::number(g.Rows() - 1),
+              onServer(QStringLiteral("SELECT count(*) FROM ma_contactos WHERE activo AND "
+                                      "nombre_y_apellido IS NOT NULL")));
+    QStringList fromServer;
+    for (int r = 1; r < g.Rows(); ++r)
+        fromServer << g.TextMatrix(r, 1);
+    g.setCol(1);
+    w->Combo1->setCurrentIndex(5); // text ascending, the operator's language
+    QStringList fromGrid;
+    for (int r = 1; r < g.Rows(); ++r)
+        fromGrid << g.TextMatrix(r, 1);
+    EXPECT_EQ(fromServer, fromGrid);
+    // An accented initial among its letter, not after the Z as bytes would put it.
+    const auto firstWithB = std::find_if(fromServer.begin(), fromServer.end(),
+                                         [](const QString& n) { return n.startsWith(u'B'); });
+    EXPECT_LT(fromServer.indexOf(QStringLiteral("Álvaro \"el Tano\" Peña")),
+              firstWithB - fromServer.begin());
+}
+
 TEST_F(ContactsOnServer, WritesInsertsAndDeletesRows) {
     openOnServer();
     FlexGrid& g = grid();
@@ -117,14 +163,17 @@ TEST_F(ContactsOnServer, TwoOperatorsOnTheSameRows) {
                   "SELECT nombre_y_apellido || '|' || domicilio FROM MA_contactos WHERE id = 2")),
               QStringLiteral("Berta|Otra 1"));
 
-    // The same column: the operator is asked; declining keeps the other's value and shows it.
+    // The same column: the operator is asked; declining keeps the other's value for that column
+    // alone, shows it, and writes the operator's other change.
     ScriptedPrompts operatorAnswers;
     operatorAnswers.message(Prompt::No);
     onServer(QStringLiteral("UPDATE MA_contactos SET nombre_y_apellido = 'Ajena' WHERE id = 6"));
     typeText(6, 1, QStringLiteral("Mía"));
+    typeText(6, 3, QStringLiteral("Río Cuarto"));
     moveAway(8);
-    EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 6")),
-              QStringLiteral("Ajena"));
+    EXPECT_EQ(onServer(QStringLiteral(
+                  "SELECT nombre_y_apellido || '|' || localidad FROM MA_contactos WHERE id = 6")),
+              QStringLiteral("Ajena|Río Cuarto"));
     auto asked = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("Registro modificado"));
@@ -137,19 +186,50 @@ TEST_F(ContactsOnServer, TwoOperatorsOnTheSameRows) {
     EXPECT_EQ(onServer(QStringLiteral("SELECT nombre_y_apellido FROM MA_contactos WHERE id = 7")),
               QStringLiteral("Mía"));
 
-    // The row deleted by the other operator: a Spanish error, and the edit stays in the grid.
+    // The row deleted by the other operator: offered to be inserted again, under the key the
+    // server numbers, never retried.
     onServer(QStringLiteral("DELETE FROM MA_contactos WHERE id = 9"));
-    operatorAnswers.reportError(Prompt::Abort);
+    operatorAnswers.choice(0);
     type(9, 1, QStringLiteral("Gaby"));
     moveAway(10);
-    const auto errors = operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text,
-              QStringLiteral("No se pudo grabar la fila 9 en la base de datos.\n"
-                             "El registro 9 ya no está en la base de datos: otro operador lo "
-                             "eliminó. Lo que escribió sigue en la grilla."));
-    EXPECT_EQ(grid().TextMatrix(9, 1), QStringLiteral("Gaby"));
-    EXPECT_EQ(w->state.gFilaPendiente, 9);
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Choice).size(), 1u);
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
+    EXPECT_EQ(onServer(QStringLiteral("SELECT id FROM MA_contactos WHERE nombre_y_apellido = "
+                                      "'Gaby'")),
+              QStringLiteral("321"));
+    EXPECT_EQ(grid().TextMatrix(9, 0), QStringLiteral("321"));
+    EXPECT_EQ(w->state.gFilaPendiente, 0);
+}
+
+TEST_F(ContactsOnServer, ValuesStoredWithMoreDecimalsThanShownAreWrittenAndCompared) {
+    // A numeric without scale holds more decimals than a double reads.
+    postgres().createDatabase(database, PostgresServer::demoScript());
+    onServer(QStringLiteral("ALTER TABLE ma_contactos ALTER COLUMN credito TYPE numeric; "
+                            "UPDATE ma_contactos SET credito = 0.30000000000000000001 "
+                            "WHERE id IN (2, 3, 4);"));
+    startWindow();
+    ScriptedPrompts operatorAnswers;
+    EXPECT_EQ(grid().TextMatrix(2, 10), QStringLiteral("0,3"));
+    type(2, 10, QStringLiteral("1.234,5"));
+    moveAway(5);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT credito FROM ma_contactos WHERE id = 2")),
+              QStringLiteral("1234.5"));
+    // Another field of such a row: the odd value stays exactly as it was.
+    typeText(3, 1, QStringLiteral("Carlota"));
+    moveAway(6);
+    EXPECT_EQ(onServer(QStringLiteral(
+                  "SELECT nombre_y_apellido || '|' || credito FROM ma_contactos WHERE id = 3")),
+              QStringLiteral("Carlota|0.30000000000000000001"));
+    // A value the other operator really changed is asked about.
+    operatorAnswers.message(Prompt::No);
+    onServer(QStringLiteral("UPDATE ma_contactos SET credito = 0.31 WHERE id = 4"));
+    type(4, 10, QStringLiteral("1"));
+    moveAway(7);
+    ASSERT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).size(), 1u);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT credito FROM ma_contactos WHERE id = 4")),
+              QStringLiteral("0.31"));
+    EXPECT_TRUE(operatorAnswers.exhausted());
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError).empty());
 }
 
 TEST_F(ContactsOnServer, ARowLockedByAnotherOperatorIsWaitedForABoundedTime) {

@@ -211,6 +211,22 @@ TEST_P(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
     }
     EXPECT_TRUE(refused.description().contains(QStringLiteral("password authentication failed")))
         << refused.description().toStdString();
+    // The driver's words come after a Spanish line that says what happened.
+    EXPECT_TRUE(refused.description().startsWith(
+        QStringLiteral("No se pudo conectar con la base de datos.\n")));
+    EXPECT_TRUE(missing.description().startsWith(
+        QStringLiteral("La base de datos no tiene una tabla o vista que nombra la sentencia.\n")))
+        << missing.description().toStdString();
+    EXPECT_TRUE(missing.description().contains(QStringLiteral("no_existe")));
+}
+
+TEST_F(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
+    // Seen from another session, as an administrator looks at the server's sessions.
+    const qint64 session = first(QStringLiteral("SELECT pg_backend_pid()")).toInt64();
+    EXPECT_EQ(postgres().psql(demo, QStringLiteral("SELECT application_name FROM pg_stat_activity "
+                                                   "WHERE pid = %1")
+                                        .arg(session)),
+              QStringLiteral("contactos"));
 }
 
 TEST_P(PostgresProvider, ANewRecordGetsTheKeyOfItsOwnInsert) {

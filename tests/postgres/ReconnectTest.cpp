@@ -186,7 +186,7 @@ TEST_F(ServerAway, ARowThatCannotBeWrittenAtCloseIsOfferedAtTheNextStart) {
     told = operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message);
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[2].title, QStringLiteral("Cambios sin grabar recuperados"));
-    EXPECT_TRUE(told[2].text.contains(QStringLiteral("registro 3")));
+    EXPECT_TRUE(told[2].text.contains(QStringLiteral("registro de id 3")));
     EXPECT_TRUE(told[2].text.contains(QStringLiteral("«María Domínguez» → «Carolina»")))
         << told[2].text.toStdString();
     EXPECT_EQ(keptFiles(), files);

@@ -5,7 +5,8 @@
 #include "data/DB_Dll.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
-#include "data/frmAcceso.h"
+#include "data/login/QtLoginAsker.h"
+#include "data/login/frmAcceso.h"
 #include "startup/ModGlobal.h"
 #include "support/ProgramProcess.h"
 #include "support/ScriptedPrompts.h"
@@ -78,6 +79,8 @@ TEST_F(SecureConnection, RequireGivesAnEncryptedConnectionOnEveryRoad) {
         QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
     });
     DB_Dll dll;
+    QtLoginAsker loginDialog;
+    dll.setLoginAsker(&loginDialog);
     dll.OpenServerADODB(true, 3, QString(), false);
     ASSERT_TRUE(dll.gOpenFlag);
     EXPECT_TRUE(dll.gConnString.endsWith(QStringLiteral("SSLMode=require;")))

@@ -86,6 +86,49 @@ TEST_F(ServerRights, AnOperatorsFilterOnARestrictedTableReadsNothingAndTheProgra
     EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM ma_cuentas")), QStringLiteral("6"));
 }
 
+TEST_F(ServerRights, AUserWithoutRightsHearsOfEachTableOnceAndTheWindowOpens) {
+    // A login the installation gave no role: the server lets it read none of the suite's tables.
+    onServer(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                            "'sinrol') THEN CREATE ROLE sinrol LOGIN PASSWORD '%1'; END IF; END "
+                            "$$;")
+                 .arg(PostgresServer::password(QStringLiteral("sinrol"))));
+    ScriptedPrompts operatorAnswers;
+    operatorAnswers
+        .reportError(Prompt::Abort)  // the users table, for the administrator mark
+        .reportError(Prompt::Ignore) // the configuration
+        .message(Prompt::Ok);        // the contacts
+    startAs(QStringLiteral("sinrol"));
+    const auto& told = operatorAnswers.records();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0].title, QStringLiteral("AbrirRecordset"));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("ta_usuarios"))) << told[0].text.toStdString();
+    EXPECT_EQ(told[1].title, QStringLiteral("Cfg"));
+    EXPECT_TRUE(told[1].text.startsWith(
+        QStringLiteral("No se puede leer la configuración de la instalación (tabla ")))
+        << told[1].text.toStdString();
+    EXPECT_TRUE(told[1].text.contains(QStringLiteral("valores predeterminados")));
+    EXPECT_TRUE(told[1].text.contains(QStringLiteral("ta_configuracion"), Qt::CaseInsensitive));
+    EXPECT_EQ(told[2].title, QStringLiteral("Aviso al operador"));
+    EXPECT_TRUE(
+        told[2].text.contains(QStringLiteral("No tiene permiso para leer la tabla MA_contactos.")))
+        << told[2].text.toStdString();
+    // No administrator, the configuration's defaults, and the window open on an empty grid.
+    EXPECT_FALSE(ModGlobal::gDB().gEsAdmin);
+    EXPECT_TRUE(ModGlobal::run().settings.ModuloOrdenDeTrabajo);
+    EXPECT_EQ(ModGlobal::run().gColorFondo, 0xFFFF00);
+    EXPECT_EQ(ModGlobal::run().gUNegocio, QStringLiteral("   1"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_LE(grid().Rows(), 2); // the header and the empty row of a grid with nothing read
+
+    // Later reads: a refusal already answered is not asked again; a retry is asked again.
+    ScriptedPrompts later;
+    later.reportError(Prompt::Retry).reportError(Prompt::Ignore);
+    EXPECT_EQ(rowsThroughTheSuite(QStringLiteral("SELECT nombre FROM ta_usuarios")), -1);
+    EXPECT_EQ(rowsThroughTheSuite(QStringLiteral("SELECT clave FROM ta_configuracion")), -1);
+    EXPECT_EQ(rowsThroughTheSuite(QStringLiteral("SELECT clave FROM ta_configuracion")), -1);
+    EXPECT_EQ(later.records().size(), 2u);
+}
+
 TEST_F(ServerRights, AnAdministratorReadsTheBaseTables) {
     startAs(QStringLiteral("admin"));
     ASSERT_TRUE(ModGlobal::gDB().gEsAdmin);

@@ -4,7 +4,8 @@
 #include "PostgresEnvironment.h"
 #include "QtPrinters.h"
 #include "data/DB_Dll.h"
-#include "data/frmAcceso.h"
+#include "data/login/QtLoginAsker.h"
+#include "data/login/frmAcceso.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
@@ -85,6 +86,8 @@ TEST_F(SharedComponents, TheLoginDialogConnectsToAServerWithItsPort) {
         QTest::mouseClick(form.bcAceptar, Qt::LeftButton);
     });
     DB_Dll dll;
+    QtLoginAsker loginDialog;
+    dll.setLoginAsker(&loginDialog);
     dll.OpenServerADODB(true, 3, QString(), true);
     ASSERT_TRUE(dll.gOpenFlag);
     EXPECT_EQ(dll.gProveedor, QStringLiteral("PostgreSQL"));

@@ -35,6 +35,10 @@ TEST_F(OperatorScenario, ALongLoadIsStoppedKeepsItsRowsAndIsReadAgainForAnExport
     const QString first = outputFolder() + u"/detenida.htm"_s;
     click(toolbarButtons(screenshot())[1]);
     ASSERT_TRUE(saveAs(first));
+    // The operator is told the file holds only the rows read.
+    const QString partial = waitWindow(u"^Exportación parcial"_s, 60s);
+    ASSERT_FALSE(partial.isEmpty());
+    answer(partial, u"Return"_s);
     ASSERT_TRUE(waitUntil([&] { return opened().contains(first); }, 60s));
     const qsizetype kept = pageRows(first);
     EXPECT_GE(kept, 2000) << "the first block is shown at once";

@@ -170,11 +170,20 @@ void OperatorScenario::start(const QString& schema) {
 }
 
 void OperatorScenario::launch(const QString& parameters, bool toGrid) {
+    launchOnly(parameters);
+    if (HasFatalFailure()) return;
+    awaitMainWindow(toGrid);
+}
+
+void OperatorScenario::launchOnly(const QString& parameters) {
     parameters_ = parameters;
     program_.setEnvironment(environment());
     program_.setWorkingDirectory(work_->path());
     program_.start(QStringLiteral(CONTACTOS_PROGRAM), {parameters});
     ASSERT_TRUE(program_.waitForStarted(5000)) << "cannot start " << CONTACTOS_PROGRAM;
+}
+
+void OperatorScenario::awaitMainWindow(bool toGrid) {
     mainWindow_ = waitWindow(u"^CONTACTOS$"_s, 20s);
     ASSERT_FALSE(mainWindow_.isEmpty())
         << "the window did not show: " << program_.readAllStandardError().toStdString();
@@ -190,6 +199,17 @@ void OperatorScenario::kill() {
 
 QString OperatorScenario::keptFolder() {
     return QFileInfo(QStringLiteral(CONTACTOS_PROGRAM)).absolutePath() + u"/recuperacion"_s;
+}
+
+QStringList OperatorScenario::keptWith(const QString& text) {
+    QStringList found;
+    const QDir kept(keptFolder());
+    for (const QString& file : kept.entryList({u"*.json"_s}, QDir::Files)) {
+        QFile f(kept.filePath(file));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8()))
+            found << kept.filePath(file);
+    }
+    return found;
 }
 
 bool OperatorScenario::running() const {

@@ -52,10 +52,16 @@ protected:
     // last one. With `toGrid` the grid takes the focus; without, a prompt the start shows keeps it.
     void launch(const QString& parameters, bool toGrid = true);
     void restart(bool toGrid = true) { launch(parameters_, toGrid); }
+    // The program started without waiting for its main window (a start that asks the operator
+    // first, or ends before any window); awaitMainWindow() then waits for it as launch() does.
+    void launchOnly(const QString& parameters);
+    void awaitMainWindow(bool toGrid = true);
     // Ends the program as a crash does (SIGKILL): nothing of it runs any more.
     void kill();
     // The folder where the program keeps the rows it could not write (its data folder's).
     static QString keptFolder();
+    // The files of that folder that hold a text.
+    static QStringList keptWith(const QString& text);
     // Closes the main window as the operator does (Alt+F4) and waits for the program to end.
     // False when it did not end (a prompt is still open).
     bool closeProgram();

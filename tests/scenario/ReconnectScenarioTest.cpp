@@ -16,18 +16,6 @@ QString name(int id) {
     return u"SELECT Nombre_y_Apellido FROM MA_contactos WHERE id = %1"_s.arg(id);
 }
 
-// The files in `folder` (where the program keeps unwritten rows) that hold a text.
-QStringList keptWith(const QString& folder, const QString& text) {
-    QStringList found;
-    const QDir kept(folder);
-    for (const QString& file : kept.entryList({u"*.json"_s}, QDir::Files)) {
-        QFile f(kept.filePath(file));
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8()))
-            found << kept.filePath(file);
-    }
-    return found;
-}
-
 } // namespace
 
 TEST_F(OperatorScenario, ADatabaseFileMovedAwayAndPutBackLosesNothing) {
@@ -60,12 +48,12 @@ TEST_F(OperatorScenario, ADatabaseFileMovedAwayAndPutBackLosesNothing) {
     EXPECT_TRUE(waitForExit());
     ASSERT_TRUE(QFile::rename(away, db().path()));
     EXPECT_EQ(stored(name(5)), before);
-    EXPECT_EQ(keptWith(keptFolder(), u"Cerrada sin base"_s).size(), 1);
+    EXPECT_EQ(keptWith(u"Cerrada sin base"_s).size(), 1);
 
     restart(false);
     ASSERT_TRUE(answer(waitWindow(u"^Cambios sin grabar recuperados"_s), u"alt+s"_s)); // "Sí"
     EXPECT_TRUE(waitForStored(name(5), u"Cerrada sin base"_s));
-    EXPECT_TRUE(keptWith(keptFolder(), u"Cerrada sin base"_s).isEmpty());
+    EXPECT_TRUE(keptWith(u"Cerrada sin base"_s).isEmpty());
     ASSERT_TRUE(closeProgram());
 }
 
@@ -78,27 +66,26 @@ TEST_F(OperatorScenario, AKilledProgramsPendingRowIsOfferedAtTheNextStart) {
     const QString query = u"SELECT nombre_y_apellido FROM ma_contactos WHERE id = 3"_s;
     const QString before = server.psql(database, query);
     struct Leftovers {
-        QString folder;
         QString text;
         ~Leftovers() {
-            for (const QString& file : keptWith(folder, text)) {
+            for (const QString& file : OperatorScenario::keptWith(text)) {
                 QFile::remove(file);
                 QFile::remove(file + u".lock"_s);
             }
         }
-    } leftovers{keptFolder(), typed};
+    } leftovers{typed};
 
     launch(server.parameterString(database));
     goTo(3, 1);
     editCell(typed);
     // Kept outside the program as soon as the cell took it: a crash now loses nothing.
-    ASSERT_TRUE(waitUntil([&] { return !keptWith(keptFolder(), typed).isEmpty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !keptWith(typed).isEmpty(); }, 10s));
     kill();
     EXPECT_EQ(server.psql(database, query), before);
 
     restart(false);
     ASSERT_TRUE(answer(waitWindow(u"^Cambios sin grabar recuperados"_s), u"alt+s"_s)); // "Sí"
     EXPECT_TRUE(waitUntil([&] { return server.psql(database, query) == typed; }, 10s));
-    EXPECT_TRUE(keptWith(keptFolder(), typed).isEmpty());
+    EXPECT_TRUE(keptWith(typed).isEmpty());
     ASSERT_TRUE(closeProgram());
 }

@@ -12,7 +12,8 @@ using namespace ModGlobal;
 
 struct Configuration : ::testing::Test {
     TestDatabase db{QStringLiteral(
-        "CREATE TABLE ta_configuracion (CLAVE varchar(60), VALOR varchar(255), valoraux varchar(255));"
+        "CREATE TABLE ta_configuracion (CLAVE varchar(60), VALOR varchar(255), valoraux "
+        "varchar(255));"
         "CREATE TABLE ta_usuarios (nombre varchar(30), Administrador int, UNegocio varchar(4));"
         "INSERT INTO ta_usuarios VALUES ('ana', 0, NULL), ('luis', 0, '12345');")};
     void SetUp() override {
@@ -22,7 +23,8 @@ struct Configuration : ::testing::Test {
     }
     void TearDown() override { resetForTests(); }
     void set(const QString& key, const QString& value) {
-        db.exec(QStringLiteral("INSERT INTO ta_configuracion VALUES ('%1', %2, 'aux de %1')").arg(key, value));
+        db.exec(QStringLiteral("INSERT INTO ta_configuracion VALUES ('%1', %2, 'aux de %1')")
+                    .arg(key, value));
     }
 };
 
@@ -38,24 +40,44 @@ TEST_F(Configuration, LeerConfiguracionReadsOneKey) {
     EXPECT_EQ(LeerConfiguracion(QStringLiteral("Falta"), aux), QStringLiteral(" "));
     EXPECT_EQ(aux, QString());
     // Sent in upper case, so it finds the row stored in upper case.
-    EXPECT_EQ(LeerConfiguracion(QStringLiteral("[fecha desde]"), aux), QStringLiteral("01/01/2026"));
+    EXPECT_EQ(LeerConfiguracion(QStringLiteral("[fecha desde]"), aux),
+              QStringLiteral("01/01/2026"));
 }
 
-TEST_F(Configuration, AFailureIsReportedWithItsLabel) {
-    run().gTablaConfiguracion = QStringLiteral("no_existe");
+TEST_F(Configuration, ATableThatCannotBeReadIsToldOnceAndTheDefaultsApply) {
+    set(QStringLiteral("ModuloOrdenDeTrabajo"), QStringLiteral("'NO'"));
+    set(QStringLiteral("CFondo"), QStringLiteral("'255'"));
+    db.exec(QStringLiteral("ALTER TABLE ta_configuracion RENAME TO ta_configuracion_vieja"));
     ScriptedPrompts operatorAnswers;
-    operatorAnswers.reportError(Prompt::Abort).reportError(Prompt::Abort);
-    QString aux;
-    EXPECT_EQ(LeerConfiguracion(QStringLiteral("Clave1"), aux), QString()); // empty, not a space
+    // "Reintentar" reads again; "Omitir" gives the table up.
+    operatorAnswers.reportError(Prompt::Retry).reportError(Prompt::Ignore);
+    run().gUsuarioLogeado = QStringLiteral("luis");
+    CargarConfiguracion(QStringLiteral("/opt/app/"));
     const auto shown = operatorAnswers.recordsOf(ScriptedPrompts::Kind::ReportError);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].title, QStringLiteral("AbrirRecordset"));
-    EXPECT_EQ(shown[1].title, QStringLiteral("Cfg"));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Cfg"));
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral(
+        "No se puede leer la configuración de la instalación (tabla ta_configuracion): el "
+        "programa sigue con los valores predeterminados")))
+        << shown[0].text.toStdString();
+    // The reason follows, as the database gave it.
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("no such table")))
+        << shown[0].text.toStdString();
+    // Every key read as missing: the values of an installation without them.
+    const Configuracion& s = run().settings;
+    EXPECT_TRUE(s.ModuloOrdenDeTrabajo);
+    EXPECT_EQ(run().gColorFondo, 0xFFFF00);
+    EXPECT_EQ(s.CantidadDecimales, QStringLiteral(" "));
+    EXPECT_EQ(s.PERIODO, 0);
+    EXPECT_EQ(run().gUNegocio, QStringLiteral("1234")); // the users table was read as ever
+    QString aux = QStringLiteral("x");
+    EXPECT_EQ(LeerConfiguracion(QStringLiteral("CFondo"), aux), QStringLiteral(" "));
+    EXPECT_EQ(aux, QString());
 }
 
 TEST_F(Configuration, CargarConfiguracionAppliesEachRule) {
     set(QStringLiteral("MostrarStockenConsultas"), QStringLiteral("'si'"));
-    set(QStringLiteral("UsaConsultaLike"), QStringLiteral("'SI '")); // not trimmed: no
+    set(QStringLiteral("UsaConsultaLike"), QStringLiteral("'SI '"));    // not trimmed: no
     set(QStringLiteral("VALIDACODIGOBARRA"), QStringLiteral("' SI '")); // trimmed: yes
     set(QStringLiteral("TituloClientes"), QStringLiteral("'  Clientes  '"));
     set(QStringLiteral("ModuloOrdenDeTrabajo"), QStringLiteral("''"));
@@ -72,7 +94,7 @@ TEST_F(Configuration, CargarConfiguracionAppliesEachRule) {
     EXPECT_FALSE(s.UsaConsultaLike);
     EXPECT_TRUE(s.VALIDACODIGOBARRA);
     EXPECT_EQ(s.TituloClientes, QStringLiteral("Clientes"));
-    EXPECT_EQ(s.TituloProveedores, QString()); // missing: " " trimmed
+    EXPECT_EQ(s.TituloProveedores, QString());           // missing: " " trimmed
     EXPECT_EQ(s.CantidadDecimales, QStringLiteral(" ")); // missing, not trimmed
     EXPECT_TRUE(s.ModuloOrdenDeTrabajo);
     EXPECT_FALSE(s.MADERERA);

@@ -1,5 +1,6 @@
 // The start-up routine on real parameter strings, INI files and SQLite files.
 #include "data/DB_Dll.h"
+#include "data/login/QtLoginAsker.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "shared/Identidad.h"
 #include "shared/Util.h"
@@ -19,9 +20,12 @@ using namespace ModGlobal;
 
 struct Startup : ::testing::Test {
     QTemporaryDir programDir;
+    // The program's login dialog, which the scripted operator works.
+    QtLoginAsker loginDialog;
     void SetUp() override {
         resetForTests();
         setProgramFolder(programDir.path());
+        setLoginAsker(&loginDialog);
     }
     void TearDown() override { resetForTests(); }
 
@@ -145,6 +149,7 @@ TEST_F(Startup, APostgresServerMayRequireTls) {
     // A mode the driver does not know is refused in Spanish before any connection is tried.
     resetForTests();
     setProgramFolder(programDir.path());
+    setLoginAsker(&loginDialog);
     ScriptedPrompts operatorAnswers;
     operatorAnswers.message(Prompt::Ok).dialog([](QDialog& d) { d.reject(); });
     QString connString;

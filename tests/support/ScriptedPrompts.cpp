@@ -1,17 +1,22 @@
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 const char* kindName(ScriptedPrompts::Kind k) {
     switch (k) {
     case ScriptedPrompts::Kind::Message: return "message box";
+    case ScriptedPrompts::Kind::Choice: return "choice";
     case ScriptedPrompts::Kind::Input: return "input box";
     case ScriptedPrompts::Kind::Save: return "save dialog";
     case ScriptedPrompts::Kind::ReportError: return "ReportError";
     case ScriptedPrompts::Kind::Dialog: return "modal window";
+    case ScriptedPrompts::Kind::Wait:
+        return "wait window";
     }
     return "?";
 }
@@ -25,8 +30,12 @@ ScriptedPrompts::~ScriptedPrompts() {
                                  << kindName(script_.front().kind);
 }
 
-ScriptedPrompts& ScriptedPrompts::message(int reply) {
-    script_.push_back({Kind::Message, reply, {}, {}, {}, {}});
+ScriptedPrompts& ScriptedPrompts::message(int reply, std::function<void()> meanwhile) {
+    script_.push_back({Kind::Message, reply, {}, {}, {}, std::move(meanwhile)});
+    return *this;
+}
+ScriptedPrompts& ScriptedPrompts::choice(int index, std::function<void()> meanwhile) {
+    script_.push_back({Kind::Choice, index, {}, {}, {}, std::move(meanwhile)});
     return *this;
 }
 ScriptedPrompts& ScriptedPrompts::input(const QString& text) {
@@ -43,6 +52,11 @@ ScriptedPrompts& ScriptedPrompts::reportError(int answer, std::function<void()> 
 }
 ScriptedPrompts& ScriptedPrompts::dialog(std::function<void(QDialog&)> operate) {
     script_.push_back({Kind::Dialog, 0, {}, {}, std::move(operate), {}});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::wait(int reply) {
+    script_.push_back({Kind::Wait, reply, {}, {}, {}, {}});
     return *this;
 }
 
@@ -74,6 +88,18 @@ int ScriptedPrompts::message(const QString& text, const QString& title, Prompt::
                   : buttons == Prompt::Buttons::YesNo          ? Prompt::No
                   : buttons == Prompt::Buttons::OkCancel       ? Prompt::Cancel
                                                                : Prompt::Ok;
+    if (s->meanwhile) s->meanwhile();
+    return s->reply;
+}
+
+int ScriptedPrompts::choice(const QString& text, const QString& title, const QStringList& captions,
+                            Prompt::Icon icon, int escapeChoice) {
+    Record r{Kind::Choice, text, title, Prompt::Buttons::Ok, icon, 0};
+    r.captions = captions;
+    records_.push_back(r);
+    const auto s = next(Kind::Choice, text);
+    if (!s) return escapeChoice;
+    if (s->meanwhile) s->meanwhile();
     return s->reply;
 }
 
@@ -111,4 +137,24 @@ int ScriptedPrompts::execDialog(QDialog& dialog) {
     QApplication::processEvents();
     dialog.hide();
     return dialog.result();
+}
+
+bool ScriptedPrompts::waitFor(const QString& title, const QString& text,
+                              const QFuture<void>& work) {
+    QFuture<void> waited = work;
+    // As the operator's window: nothing shows for work done within a second.
+    const QDeadlineTimer shown(1000);
+    while (!waited.isFinished() && !shown.hasExpired())
+        QThread::msleep(10);
+    if (waited.isFinished()) return true;
+    if (script_.empty() || script_.front().kind != Kind::Wait) {
+        waited.waitForFinished();
+        return true;
+    }
+    records_.push_back({Kind::Wait, text, title, Prompt::Buttons::Ok, Prompt::Icon::None, 0});
+    const int reply = script_.front().reply;
+    script_.pop_front();
+    if (reply == Prompt::Cancel) return false;
+    waited.waitForFinished();
+    return true;
 }

@@ -36,6 +36,8 @@ enum AffectEnum : long { adAffectCurrent = 1 };
 constexpr long adExecuteNoRecords = 128;
 enum PositionEnum : long { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
 enum EditModeEnum : long { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
+// The values of the recordset property "Update Criteria" that this layer offers.
+enum UpdateCriteriaEnum : long { adCriteriaKey = 0, adCriteriaUpdCols = 2 };
 // The FieldAttributeEnum bits this layer reports.
 enum FieldAttributeEnum : long {
     adFldIsNullable = 0x20,

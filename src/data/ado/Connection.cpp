@@ -109,7 +109,9 @@ void Connection::Impl::relink() {
     try {
         fresh = connect();
     } catch (const RuntimeError& e) {
-        throw RuntimeError(adErrInvalidConnection, LostLink::message(e.description()), e.source());
+        // The provider's own words say why the link could not be made again.
+        const QString detail = errors.Count() > 0 ? errors.Item(0).Description : e.description();
+        throw RuntimeError(adErrInvalidConnection, LostLink::message(detail), e.source());
     }
     link = std::move(fresh);
 }

@@ -21,6 +21,27 @@ bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
     return true;
 }
 
+// What happened, in the operator's words: the line that goes before a provider's own message,
+// which is often English and rarely says what it means for the operation.
+QString whatHappened(const ProviderError& first, bool connecting) {
+    if (connecting) return u"No se pudo conectar con la base de datos."_s;
+    const QString state = first.SQLState.toUpper();
+    if (state == u"HYT00"_s || state == u"HYT01"_s || state == u"57014"_s)
+        return u"La base de datos no terminó la operación dentro del tiempo de espera."_s;
+    switch (first.Number) {
+    case adErrNoSuchTable:
+        return u"La base de datos no tiene una tabla o vista que nombra la sentencia."_s;
+    case adErrCommandText:
+        return u"La base de datos no aceptó la sentencia: revise los nombres de tablas y campos y "
+               u"lo escrito en ella."_s;
+    case adErrIntegrity:
+        return u"La base de datos rechazó el cambio porque no cumple una de sus reglas (un valor "
+               u"repetido, un dato obligatorio vacío u otra restricción)."_s;
+    default:
+        return u"La base de datos informó un error en la operación."_s;
+    }
+}
+
 } // namespace
 
 Link::Link(const ProviderSettings& settings, Errors* errors, long commandTimeout)
@@ -120,7 +141,7 @@ void Link::raise(Failure failure) const {
                            LostLink::message(moved ? fileMovedText() : first.Description),
                            first.Source);
     }
-    QString description = first.Description;
+    QString description = whatHappened(first, !open_) + u'\n' + first.Description.trimmed();
     // Both wait lockTimeoutSeconds for another session to let go, then give up with a terse
     // English message: say what happened. The records keep the provider's own words and codes.
     if (failure.lockWait && dialect_ == Dialect::SQLite) {

@@ -177,8 +177,9 @@ QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& 
         // stops answering) is noticed within about a minute instead of the system's two hours:
         // keepalives probe an idle link, and unacknowledged data gives up after 60 s. The connect
         // itself is bounded by the login time-out, which the driver hands on as connect_timeout.
-        {u"pqopt"_s, u"keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3 "
-                     u"tcp_user_timeout=60000"_s},
+        // The server's list of sessions (pg_stat_activity) names the program.
+        {u"pqopt"_s, u"application_name=contactos keepalives=1 keepalives_idle=30 "
+                     u"keepalives_interval=10 keepalives_count=3 tcp_user_timeout=60000"_s},
     };
     for (const auto& entry : parsed.entries()) {
         const QString& key = entry.first;

@@ -178,7 +178,7 @@ QString RecordWriter::criterion(long column, const Variant& original,
 }
 
 void RecordWriter::update(long row, const std::vector<Variant>& values,
-                          const std::vector<bool>& changed) {
+                          const std::vector<bool>& changed, bool byKeyOnly) {
     std::vector<long> columns;
     for (long i = 0; i < long(changed.size()); ++i) {
         if (changed[std::size_t(i)]) columns.push_back(i);
@@ -197,7 +197,7 @@ void RecordWriter::update(long row, const std::vector<Variant>& values,
     QStringList conditions;
     for (const long key : keys)
         conditions << criterion(key, rows_.value(row, key), params);
-    for (const long column : columns) {
+    for (const long column : byKeyOnly ? std::vector<long>() : columns) {
         if (std::find(keys.begin(), keys.end(), column) != keys.end() || !comparable(column))
             continue;
         conditions << criterion(column, rows_.value(row, column), params);

@@ -26,8 +26,10 @@ public:
     // The columns that hold the key of `table` in the recordset. Raises when there is none and
     // `required`; else gives an empty list.
     std::vector<long> keyColumns(const QString& table, const QString& schema, bool required = true);
-    // Updates `row` with `values` where `changed` is set.
-    void update(long row, const std::vector<Variant>& values, const std::vector<bool>& changed);
+    // Updates `row` with `values` where `changed` is set; with `byKeyOnly` the row is located by
+    // its key alone.
+    void update(long row, const std::vector<Variant>& values, const std::vector<bool>& changed,
+                bool byKeyOnly = false);
     // The key the database gave a new record: its column and value (column -1 when none).
     struct GeneratedKey {
         long column = -1;

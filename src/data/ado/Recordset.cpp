@@ -370,7 +370,7 @@ void Recordset::Update() {
     RecordWriter writer(*d->liveConnection().link(), *d->store, d->table, d->schema);
     const long row = d->position;
     if (d->mode == Impl::EditMode::Changed) {
-        writer.update(row, d->buffer, d->changed);
+        writer.update(row, d->buffer, d->changed, d->updateCriteria == adCriteriaKey);
     } else {
         const RecordWriter::GeneratedKey key = writer.insert(d->buffer, d->changed);
         if (key.column >= 0) {
@@ -385,6 +385,16 @@ void Recordset::Update() {
     d->mode = Impl::EditMode::None;
     d->buffer.clear();
     d->changed.clear();
+}
+
+void Recordset::setUpdateCriteria(long criteria) {
+    if (criteria != adCriteriaKey && criteria != adCriteriaUpdCols) {
+        raiseError(
+            adErrInvalidArgument,
+            QStringLiteral("El criterio de actualización %1 no está disponible.").arg(criteria),
+            QStringLiteral("ADODB.Recordset"));
+    }
+    d->updateCriteria = criteria;
 }
 
 void Recordset::CancelUpdate() {

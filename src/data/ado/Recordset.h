@@ -71,6 +71,12 @@ public:
     void CancelUpdate();
     // Deletes the current record in the database and from the recordset (affect must be 1).
     void Delete(long affect = adAffectCurrent);
+    // What locates the record that Update writes (ADO's "Update Criteria"): adCriteriaUpdCols,
+    // the default, the key and the values the changed fields were read with; adCriteriaKey the
+    // key alone, for a caller that compares the values itself (a value stored with more
+    // decimals than the field reads, such as a money column of a SQLite file, then never stands
+    // in the way). Any other value raises 3001.
+    void setUpdateCriteria(long criteria);
     // True while an edit (changed fields or a new record) is under way.
     bool editing() const;
     // adEditNone, adEditInProgress (changed fields of the current record) or adEditAdd (AddNew).

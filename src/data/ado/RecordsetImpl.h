@@ -30,6 +30,7 @@ struct Recordset::Impl {
     std::vector<Variant> buffer;
     std::vector<bool> changed; // changed fields; for a new record, the fields given a value
     long positionBeforeAdd = -1;
+    long updateCriteria = adCriteriaUpdCols;
 
     // Takes a fetched result as the recordset's rows and opens it on the first record.
     void adopt(std::shared_ptr<RowStore> rows, Connection* on, const QString& text, long lock);

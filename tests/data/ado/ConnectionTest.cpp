@@ -106,17 +106,24 @@ TEST_P(ConnectionUse, SchemaRowsetsOfTablesAndColumns) {
 }
 
 TEST_P(ConnectionUse, RejectedStatementsCarryTheirOleDbCodesAndDiagnostics) {
+    // What the operator reads: what happened, in Spanish, then the provider's own words.
     struct Case {
         const char* sql;
         long number;
+        const char* said;
     };
     const Case cases[] = {
-        {"SELECT * FROM no_existe", adErrNoSuchTable},
-        {"SELEC nombre FROM MA_contactos", adErrCommandText},
-        {"SELECT falta FROM MA_contactos", adErrCommandText},
-        {"SELECT * FROM MA_contactos WHERE", adErrCommandText},
-        {"INSERT INTO MA_contactos (id) VALUES (1)", adErrIntegrity},
-        {"SELECT abs(-9223372036854775808)", adErrUnspecified},
+        {"SELECT * FROM no_existe", adErrNoSuchTable,
+         "La base de datos no tiene una tabla o vista que nombra la sentencia."},
+        {"SELEC nombre FROM MA_contactos", adErrCommandText,
+         "La base de datos no aceptó la sentencia"},
+        {"SELECT falta FROM MA_contactos", adErrCommandText,
+         "La base de datos no aceptó la sentencia"},
+        {"SELECT * FROM MA_contactos WHERE", adErrCommandText,
+         "La base de datos no aceptó la sentencia"},
+        {"INSERT INTO MA_contactos (id) VALUES (1)", adErrIntegrity,
+         "La base de datos rechazó el cambio porque no cumple una de sus reglas"},
+        {"SELECT abs(-9223372036854775808)", adErrUnspecified, "La base de datos informó un error"},
     };
     for (const Case& c : cases) {
         QString description;
@@ -125,7 +132,10 @@ TEST_P(ConnectionUse, RejectedStatementsCarryTheirOleDbCodesAndDiagnostics) {
         ASSERT_GE(cnn.Errors().Count(), 1);
         const ProviderError& e = cnn.Errors().Item(0);
         EXPECT_EQ(e.Number, c.number);
-        EXPECT_EQ(e.Description, description);
+        EXPECT_TRUE(description.startsWith(QString::fromUtf8(c.said))) << description.toStdString();
+        EXPECT_EQ(description.mid(description.indexOf(u'\n') + 1), e.Description.trimmed())
+            << c.sql;
+        EXPECT_FALSE(e.Description.contains(QStringLiteral("La base de datos")));
         // SQLite's own library says a constraint apart, as the servers' 23000; its ODBC driver
         // says HY000 for everything.
         EXPECT_EQ(e.SQLState, !odbc() && c.number == adErrIntegrity ? QStringLiteral("23000")
@@ -302,7 +312,8 @@ TEST(ConnectionDrivers, FreeTdsOnAClosedPortGivesTheDriversDiagnostics) {
     ASSERT_GE(cnn.Errors().Count(), 1);
     const ProviderError& first = cnn.Errors().Item(0);
     EXPECT_TRUE(first.SQLState.startsWith(QStringLiteral("08"))) << first.SQLState.toStdString();
-    EXPECT_EQ(first.Description, description);
+    EXPECT_EQ(description, QStringLiteral("No se pudo conectar con la base de datos.\n") +
+                               first.Description.trimmed());
     EXPECT_EQ(first.Source, QStringLiteral("FreeTDS"));
     bool native = false;
     for (long i = 0; i < cnn.Errors().Count(); ++i)

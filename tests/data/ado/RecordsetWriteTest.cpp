@@ -133,6 +133,27 @@ TEST_P(RecordsetWrite, DeleteRemovesTheRowAndFailsWhenItIsGone) {
     EXPECT_EQ(errorOf([&] { rs.Delete(1); }), adErrNoCurrentRecord);
 }
 
+TEST_P(RecordsetWrite, UpdateCriteriaOfTheKeyAloneFindTheRowWhateverItsValuesRead) {
+    // A money value stored with more decimals than a money field reads: the values read do not
+    // find the row, the key alone does.
+    db.exec(QStringLiteral("UPDATE MA_contactos SET saldo = 2052.68 - 3000 WHERE id = 1"));
+    openRow(1);
+    rs.Fields(QStringLiteral("saldo")).setValue(Variant(Currency{155000}));
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), adErrRowNotFound);
+    rs.CancelUpdate();
+    rs.setUpdateCriteria(adCriteriaKey);
+    rs.Fields(QStringLiteral("saldo")).setValue(Variant(Currency{155000}));
+    rs.Update();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT saldo FROM MA_contactos WHERE id = 1")),
+              QStringLiteral("15.5"));
+    // A row that is gone is still not found.
+    db.exec(QStringLiteral("DELETE FROM MA_contactos WHERE id = 1"));
+    rs.Fields(QStringLiteral("saldo")).setValue(Variant(Currency{10000}));
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), adErrRowNotFound);
+    rs.CancelUpdate();
+    EXPECT_EQ(errorOf([&] { rs.setUpdateCriteria(1); }), adErrInvalidArgument);
+}
+
 TEST_P(RecordsetWrite, AnUpdateThatLosesTheRaceChangesNothing) {
     openRow(1);
     // Someone else changes the same field after it was read...

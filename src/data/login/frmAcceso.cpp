@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <tuple>
+#include <utility>
 
 namespace {
 int px(double twips) {
@@ -25,44 +27,43 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent) {
     framAcceso->setFrameShape(QFrame::Box);
     framAcceso->setGeometry(0, 0, px(5775), px(2340));
 
-    QFont labelFont(QStringLiteral("Courier"));
-    labelFont.setStyleHint(QFont::TypeWriter);
     QFont boxFont(QStringLiteral("MS Sans Serif"));
     boxFont.setStyleHint(QFont::SansSerif);
 
-    auto label = [&](const QString& text, double left, double top) {
-        auto* l = new QLabel(text, framAcceso);
-        l->setFont(labelFont);
-        l->move(px(left), px(top));
-        return l;
-    };
-    auto box = [&](double left, double top) {
+    // One line of the dialog: a label in the window's own font (the suite's typewriter face would
+    // fall back to another here), its text centred on its field's line, tied to the field for its
+    // access key and for assistive technology, which reads the field by the label's words.
+    auto line = [&](const QString& caption, double top) {
+        auto* l = new QLabel(caption, framAcceso);
         auto* e = new QLineEdit(framAcceso);
         e->setFont(boxFont);
-        e->setGeometry(px(left), px(top), px(3735), px(315));
-        return e;
+        e->setGeometry(px(1920), px(top), px(3735), px(315));
+        e->setAccessibleName(QString(caption).remove(u'&'));
+        l->setGeometry(px(240), e->y(), e->x() - px(240), e->height());
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setBuddy(e);
+        return std::pair{l, e};
     };
-    lbUsuario = label(QStringLiteral("&Usuario"), 240, 360);
-    TxtUserId = box(1920, 240);
-    lbcontrasena = label(QStringLiteral("&Contraseña"), 240, 720);
-    TxtUserPassword = box(1920, 600);
+    std::tie(lbUsuario, TxtUserId) = line(QStringLiteral("&Usuario"), 240);
+    std::tie(lbcontrasena, TxtUserPassword) = line(QStringLiteral("&Contraseña"), 600);
     TxtUserPassword->setEchoMode(QLineEdit::Password);
-    Label1 = label(QStringLiteral("&Base de Datos"), 240, 1200);
-    TxtDbName = box(1920, 1080);
-    Label2 = label(QStringLiteral("&Servidor"), 240, 1560);
-    TxtServidor = box(1920, 1440);
-    lbUsuario->setBuddy(TxtUserId);
-    lbcontrasena->setBuddy(TxtUserPassword);
-    Label1->setBuddy(TxtDbName);
-    Label2->setBuddy(TxtServidor);
+    std::tie(Label1, TxtDbName) = line(QStringLiteral("&Base de Datos"), 1080);
+    std::tie(Label2, TxtServidor) = line(QStringLiteral("&Servidor"), 1440);
 
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE"),
                                QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")});
     CboPlataformaDB->setGeometry(px(1905), px(1890), px(3735), px(315));
+    // The list has no label on the screen: its name says what it chooses. On Linux assistive
+    // technology names a list that cannot be typed into by its entry and reads what it is for
+    // from the label tied to it, so it also has a label, never shown.
+    const QString platformName = QStringLiteral("Plataforma de la base de datos");
+    CboPlataformaDB->setAccessibleName(platformName);
+    auto* platformLabel = new QLabel(platformName, framAcceso);
+    platformLabel->setBuddy(CboPlataformaDB);
+    platformLabel->hide();
     // Beside the platform, where the labels' column has room: only PostgreSQL takes it here.
     ChkCifrado = new QCheckBox(QStringLiteral("Cifrar (&TLS)"), framAcceso);
-    ChkCifrado->setFont(labelFont);
     ChkCifrado->setGeometry(px(240), px(1905), px(1650), px(285));
     ChkCifrado->setToolTip(QStringLiteral(
         "Exige que la conexión con el servidor PostgreSQL vaya cifrada (SSLMode=require): "
