@@ -139,9 +139,7 @@ TEST_P(PostgresRoads, TlsWhenAskedForAndTheProgramsNameOnTheServer) {
     EXPECT_EQ(first(secure, encrypted), QStringLiteral("cifrada"));
     EXPECT_EQ(first(secure, QStringLiteral("SHOW standard_conforming_strings")),
               QStringLiteral("on"));
-    if (!odbc()) {
-        EXPECT_EQ(first(cnn, QStringLiteral("SHOW application_name")), QStringLiteral("contactos"));
-    }
+    EXPECT_EQ(first(cnn, QStringLiteral("SHOW application_name")), QStringLiteral("contactos"));
 }
 
 TEST_P(PostgresRoads, ATextWithCodeZeroIsRefusedAndAFailedStatementUndoesItselfAlone) {

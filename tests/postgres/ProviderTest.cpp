@@ -220,7 +220,7 @@ TEST_P(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
     EXPECT_TRUE(missing.description().contains(QStringLiteral("no_existe")));
 }
 
-TEST_F(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
+TEST_P(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
     // Seen from another session, as an administrator looks at the server's sessions.
     const qint64 session = first(QStringLiteral("SELECT pg_backend_pid()")).toInt64();
     EXPECT_EQ(postgres().psql(demo, QStringLiteral("SELECT application_name FROM pg_stat_activity "
