@@ -150,6 +150,7 @@ std::unique_ptr<Link> Connection::Impl::connect() {
     }
     opened->setLossesAtConnect(losses);
     if (settings.dialect == Dialect::PostgreSQL) prepareSession(*opened, settings);
+    opened->connected();
     return opened;
 }
 

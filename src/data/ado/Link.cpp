@@ -141,7 +141,7 @@ void Link::raise(Failure failure) const {
                            LostLink::message(moved ? fileMovedText() : first.Description),
                            first.Source);
     }
-    QString description = whatHappened(first, !open_) + u'\n' + first.Description.trimmed();
+    QString description = whatHappened(first, !connected_) + u'\n' + first.Description.trimmed();
     // Both wait lockTimeoutSeconds for another session to let go, then give up with a terse
     // English message: say what happened. The records keep the provider's own words and codes.
     if (failure.lockWait && dialect_ == Dialect::SQLite) {

@@ -125,6 +125,10 @@ public:
     // Expires when the link goes: results check it before they touch the link again.
     std::weak_ptr<void> alive() const { return alive_; }
 
+    // Marks the connect done (the session prepared as the program needs it): a failure before
+    // this is told as a failed connection.
+    void connected() { connected_ = true; }
+
     // Raises the failure as RuntimeError, in the operator's words where the provider's are
     // terse (a lock waited for in vain, a right refused, a lost link), after putting its records
     // into Errors (cleared first, as ADO does for each failing operation). A failure of an open
@@ -163,6 +167,7 @@ private:
     QString target_;
     quint64 lossesAtConnect_ = 0;
     bool open_ = false;
+    bool connected_ = false;
     bool inTransaction_ = false;
     Undo undo_ = Undo::Transaction;
     mutable bool linkLost_ = false;

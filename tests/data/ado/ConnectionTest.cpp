@@ -201,12 +201,19 @@ TEST_P(ConnectionOpen, AFileThatIsNoDatabaseFailsAtOpen) {
     text.write(QByteArray(4096, 'x'));
     text.close();
     Connection cnn;
-    EXPECT_EQ(errorOf([&] { cnn.Open(connectionString(db).replace(db.path(), path)); }),
-              adErrUnspecified);
+    QString description;
+    EXPECT_EQ(
+        errorOf([&] { cnn.Open(connectionString(db).replace(db.path(), path)); }, &description),
+        adErrUnspecified);
     EXPECT_EQ(cnn.State(), adStateClosed);
     ASSERT_GE(cnn.Errors().Count(), 1);
     EXPECT_TRUE(cnn.Errors().Item(0).Description.contains(QStringLiteral("not a database")))
         << cnn.Errors().Item(0).Description.toStdString();
+    // The operator reads what happened first, then the provider's words.
+    EXPECT_TRUE(
+        description.startsWith(QStringLiteral("No se pudo conectar con la base de datos.\n")))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("not a database")));
 }
 
 TEST(ConnectionDrivers, AWrongDriverNameSaysWhichAndWhereItIsSet) {
