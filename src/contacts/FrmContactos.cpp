@@ -1,18 +1,19 @@
-#include "FrmContactos.h"
+#include "contacts/FrmContactos.h"
 
-#include "DataControl.h"
-#include "ExcelExport.h"
-#include "ExportNames.h"
-#include "FilterView.h"
-#include "FindBar.h"
-#include "FlexGrid.h"
-#include "GridClipboard.h"
-#include "GridEditor.h"
-#include "GridSource.h"
-#include "HtmlExport.h"
-#include "RecoveryFile.h"
-#include "RowWriter.h"
-#include "TextFit.h"
+#include "contacts/TaskProgress.h"
+#include "contacts/cells/GridSource.h"
+#include "contacts/clipboard/GridClipboard.h"
+#include "contacts/editing/GridEditor.h"
+#include "contacts/editing/RowWriter.h"
+#include "contacts/export/ExcelExport.h"
+#include "contacts/export/ExportNames.h"
+#include "contacts/export/HtmlExport.h"
+#include "contacts/filter/FilterView.h"
+#include "contacts/find/FindBar.h"
+#include "contacts/grid/FlexGrid.h"
+#include "contacts/grid/TextFit.h"
+#include "contacts/load/DataControl.h"
+#include "contacts/recovery/RecoveryFile.h"
 #include "data/DB_Dll.h"
 #include "data/RefusedRead.h"
 #include "shared/Procedure.h"
@@ -913,7 +914,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
     p.step([&] {
-        const ExportNames::Progress progress = ExportNames::progressDialog(this);
+        const ExportNames::Progress progress = TaskProgress::dialog(this);
         switch (ExportNames::writerFor(name)) {
         case ExportNames::Writer::Html: {
             GridForPage page(*DataGrid1);
@@ -931,10 +932,10 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             // the grid shows, as the page does.
             ExcelExport::Options options;
             options.progress = progress;
-            options.saving = ExportNames::progressDialog(
-                this, QStringLiteral("Exportar"),
-                QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
-                std::chrono::milliseconds(300));
+            options.saving =
+                TaskProgress::dialog(this, QStringLiteral("Exportar"),
+                                     QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
+                                     std::chrono::milliseconds(300));
             const ExcelExport::Result result =
                 ExcelExport::write(name, DataGrid1->cells(), windowTitle(), options);
             outcome = result.cancelled ? ExportOutcome::Cancelled

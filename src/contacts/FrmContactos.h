@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditState.h"
-#include "WindowPlacement.h"
+#include "contacts/WindowPlacement.h"
+#include "contacts/session/EditState.h"
 
 #include <QWidget>
 #include <memory>

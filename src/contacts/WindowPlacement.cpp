@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "contacts/WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>

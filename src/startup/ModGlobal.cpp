@@ -1,9 +1,9 @@
 #include "ModGlobal.h"
 
-#include "DefaultMasks.h"
 #include "data/DB_Dll.h"
 #include "data/PlatformText.h"
 #include "data/ado/ProviderSettings.h"
+#include "lookup/DefaultMasks.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "shared/Aplicacion.h"
 #include "shared/Identidad.h"

@@ -1,9 +1,9 @@
 // Finding in the grid's cells: the Spanish folding and the sliced search through the cells.
-#include "contacts/CellFinder.h"
-#include "QtPrinters.h"
+#include "contacts/cells/CellFinder.h"
 #include "TableSource.h"
-#include "contacts/CellStore.h"
+#include "contacts/cells/CellStore.h"
 #include "shared/TextFold.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "contacts/CellStore.h"
-#include "QtPrinters.h"
+#include "contacts/cells/CellStore.h"
 #include "TableSource.h"
 #include "shared/TextOrder.h"
+#include "support/QtPrinters.h"
 
 #include <QCollator>
 #include <QLocale>

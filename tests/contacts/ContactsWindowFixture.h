@@ -1,9 +1,9 @@
 #pragma once
 
-#include "contacts/DataControl.h"
-#include "contacts/FilterView.h"
-#include "contacts/FlexGrid.h"
 #include "contacts/FrmContactos.h"
+#include "contacts/filter/FilterView.h"
+#include "contacts/grid/FlexGrid.h"
+#include "contacts/load/DataControl.h"
 #include "data/DB_Dll.h"
 #include "shared/Twips.h"
 #include "startup/ModGlobal.h"

@@ -1,4 +1,4 @@
-#include "contacts/ExcelExport.h"
+#include "contacts/export/ExcelExport.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "data/ado/RowStore.h"

@@ -1,4 +1,4 @@
-#include "contacts/HtmlExport.h"
+#include "contacts/export/HtmlExport.h"
 #include "shared/RuntimeError.h"
 
 #include <QDir>

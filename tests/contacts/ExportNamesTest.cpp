@@ -1,4 +1,5 @@
-#include "contacts/ExportNames.h"
+#include "contacts/export/ExportNames.h"
+#include "contacts/TaskProgress.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -146,11 +147,11 @@ TEST(ExportNames, TheDesktopGetsThePathWholeAndItsRefusalIsTold) {
 TEST(ExportNames, ProgressDialogOnlyForLongExportsAndItsCancel) {
     QWidget window;
     window.show();
-    ExportNames::Progress small = ExportNames::progressDialog(&window, 100);
+    ExportNames::Progress small = TaskProgress::dialog(&window, 100);
     EXPECT_TRUE(small(10, 100));
     EXPECT_EQ(shownProgress(), nullptr);
 
-    ExportNames::Progress large = ExportNames::progressDialog(&window, 100);
+    ExportNames::Progress large = TaskProgress::dialog(&window, 100);
     EXPECT_TRUE(large(0, 1000));
     QProgressDialog* dialog = shownProgress();
     ASSERT_NE(dialog, nullptr);
@@ -163,7 +164,7 @@ TEST(ExportNames, ProgressDialogOnlyForLongExportsAndItsCancel) {
     EXPECT_EQ(shownProgress(), nullptr);
 
     // A finished export takes its dialog away.
-    ExportNames::Progress finished = ExportNames::progressDialog(&window, 100);
+    ExportNames::Progress finished = TaskProgress::dialog(&window, 100);
     finished(0, 200);
     EXPECT_NE(shownProgress(), nullptr);
     EXPECT_TRUE(finished(200, 200));

@@ -1,7 +1,7 @@
 // The export buttons of the window: which records the workbook holds, the names of the written
 // files, and what the operator is told when an export leaves no new file or cannot be opened.
 #include "ContactsWindowFixture.h"
-#include "contacts/ExportNames.h"
+#include "contacts/export/ExportNames.h"
 
 #include <QComboBox>
 #include <QDir>

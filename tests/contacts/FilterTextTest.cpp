@@ -1,5 +1,5 @@
 // The filter builder's text functions.
-#include "contacts/FilterText.h"
+#include "contacts/text/FilterText.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "contacts/FlexGrid.h"
-#include "QtPrinters.h"
+#include "contacts/grid/FlexGrid.h"
 #include "TableSource.h"
 #include "shared/RuntimeError.h"
 #include "shared/Twips.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QHeaderView>

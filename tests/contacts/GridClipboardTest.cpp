@@ -1,9 +1,9 @@
 // Copy, paste and find in the window's grid with real key events; the database is read back.
 // Columns of the table: 0 id, 1 nombre (25), 2 Domicilio, 3 Notas, 4 Alta, 5 Saldo (money),
 // 6 Edad (int), 7 Activo, 8 Codigo (4), 9 Importe.
-#include "contacts/GridClipboard.h"
+#include "contacts/clipboard/GridClipboard.h"
 #include "ContactsWindowFixture.h"
-#include "contacts/FindBar.h"
+#include "contacts/find/FindBar.h"
 
 #include <QAction>
 #include <QCheckBox>

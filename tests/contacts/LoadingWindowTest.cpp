@@ -2,8 +2,8 @@
 // what it read and reloads on demand, and whatever needs the whole table (a sort, an export, a
 // write) waits for it.
 #include "ContactsWindowFixture.h"
-#include "contacts/CellStore.h"
-#include "contacts/ExportNames.h"
+#include "contacts/cells/CellStore.h"
+#include "contacts/export/ExportNames.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,5 +1,5 @@
 // How typed and pasted numbers are read, under a decimal-comma locale and under C.
-#include "contacts/NumberText.h"
+#include "contacts/text/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // about on its own), changed again while the question is open, or the record deleted. The other
 // operator writes straight into the database file; the database is read back.
 #include "ContactsWindowFixture.h"
-#include "contacts/FieldConflicts.h"
+#include "contacts/session/FieldConflicts.h"
 
 namespace {
 

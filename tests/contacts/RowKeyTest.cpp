@@ -1,7 +1,7 @@
 // A row reaches its own record whatever its key holds: blanks, quotes, brackets.
 #include "ContactsWindowFixture.h"
 
-#include "contacts/RowWriter.h"
+#include "contacts/editing/RowWriter.h"
 
 namespace {
 

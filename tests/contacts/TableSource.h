@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/GridSource.h"
+#include "contacts/cells/GridSource.h"
 #include "shared/Variant.h"
 
 #include <QStringList>

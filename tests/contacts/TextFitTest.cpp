@@ -1,6 +1,6 @@
 // Every caption, entry and column name of the window shows whole at 96 dpi in the fonts the
 // program finds here, measured by the style's own rectangles rather than by TextFit's sums.
-#include "contacts/TextFit.h"
+#include "contacts/grid/TextFit.h"
 #include "ContactsWindowFixture.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "data/OracleDialect.h"
-#include "ScopedLocale.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
+#include "support/ScopedLocale.h"
 
-#include "TextPrinter.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "data/ScriptRunner.h"
-#include "ScopedLocale.h"
 #include "data/ConnectionTarget.h"
 #include "data/OracleDialect.h"
 #include "data/ScriptTarget.h"
 #include "data/ado/Connection.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
+#include "support/ScopedLocale.h"
 #include "support/TestDatabase.h"
 
-#include "TextPrinter.h"
+#include "support/QtPrinters.h"
 #include <QStringList>
 
 #include <gtest/gtest.h>

@@ -1,24 +1,16 @@
 #include "data/SqlHelpers.h"
-#include "ScopedLocale.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
+#include "support/Errors.h"
+#include "support/ScopedLocale.h"
 
-#include "TextPrinter.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <class F> long errorOf(F f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(SqlHelpers, TypeClasses) {
     for (long code : {7, 133, 137, 134, 135, 64})

@@ -1,6 +1,6 @@
 #include "data/Synonyms.h"
 
-#include "TextPrinter.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

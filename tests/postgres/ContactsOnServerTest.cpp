@@ -1,7 +1,7 @@
 // The contacts window on a PostgreSQL server, with real keys and clicks, and a second operator
 // who is a real separate process (psql) on the same database.
 #include "ContactsOnServer.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

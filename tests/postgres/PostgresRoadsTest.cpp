@@ -2,12 +2,12 @@
 // statements, the command time-out, a transaction the server undid, rights, TLS, the program's
 // name and a server that goes away and comes back.
 #include "PostgresEnvironment.h"
-#include "QtPrinters.h"
 #include "data/ado/AdoTypes.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
-#include "support/RaisedError.h"
+#include "support/Errors.h"
+#include "support/QtPrinters.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // 3 Localidad, 4 Telefono, 5 Email, ..., 9 Saldo (money), 10 Credito, 11 Activo; grid row r
 // shows the record of id r.
 #include "OperatorScenario.h"
-#include "contacts/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -4,7 +4,7 @@
 // 7 Notas, 8 FechaAlta, 9 Saldo (money), 10 Credito, 11 Activo. Grid row r shows the record of id
 // r.
 #include "OperatorScenario.h"
-#include "contacts/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 

@@ -102,7 +102,7 @@ void OperatorScenario::startDisplay() {
             number += xvfb_.readAllStandardOutput();
             return number.contains('\n') || xvfb_.state() == QProcess::NotRunning;
         },
-        10s))
+        30s))
         << "Xvfb gave no display number";
     ASSERT_TRUE(number.contains('\n'))
         << "Xvfb ended: " << xvfb_.readAllStandardError().toStdString();
@@ -111,9 +111,10 @@ void OperatorScenario::startDisplay() {
     windowManager_.setEnvironment(environment());
     windowManager_.start(tool(u"openbox"_s), {u"--sm-disable"_s});
     ASSERT_TRUE(windowManager_.waitForStarted(5000));
-    // The window manager is up once it answers for the desktops it manages.
+    // The window manager is up once it answers for the desktops it manages (on a machine busy
+    // with other work its start takes seconds).
     ASSERT_TRUE(waitUntil(
-        [&] { return run(tool(u"xdotool"_s), {u"get_num_desktops"_s}, 2s).has_value(); }, 10s))
+        [&] { return run(tool(u"xdotool"_s), {u"get_num_desktops"_s}, 2s).has_value(); }, 30s))
         << "openbox did not start: " << windowManager_.readAllStandardError().toStdString();
     // Spanish letters on keys of their own (F13 and up): xdotool would otherwise map a key for
     // each letter while typing, and a program may read the key before it learns the new map.

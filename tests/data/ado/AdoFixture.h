@@ -3,8 +3,8 @@
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
+#include "support/Errors.h"
 #include "support/OdbcDrivers.h"
-#include "support/RaisedError.h"
 #include "support/TestDatabase.h"
 
 #include <QLocale>

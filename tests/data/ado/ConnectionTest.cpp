@@ -1,20 +1,11 @@
 // The connection: statements, transactions, schema rowsets and every way opening can go wrong.
 #include "AdoFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <sqlite3.h>
 
 using namespace ado;
-
-namespace {
-
-struct ScopedEnv {
-    const char* name;
-    ScopedEnv(const char* n, const char* value) : name(n) { qputenv(name, value); }
-    ~ScopedEnv() { qunsetenv(name); }
-};
-
-} // namespace
 
 using ConnectionUse = AdoFixture;
 ON_EVERY_SQLITE_ROAD(ConnectionUse);

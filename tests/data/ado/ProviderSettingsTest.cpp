@@ -3,22 +3,12 @@
 #include "data/ado/AdoConnectionString.h"
 #include "data/ado/AdoTypes.h"
 #include "shared/RuntimeError.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
 using ado::ProviderSettings;
-
-namespace {
-
-// Sets an environment variable for one test and removes it afterwards.
-struct ScopedEnv {
-    const char* name;
-    ScopedEnv(const char* n, const char* value) : name(n) { qputenv(name, value); }
-    ~ScopedEnv() { qunsetenv(name); }
-};
-
-} // namespace
 
 TEST(ProviderSettings, ConnectionStringsAreReadAsAdoReadsThem) {
     const ado::AdoConnectionString s(

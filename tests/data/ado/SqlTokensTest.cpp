@@ -1,6 +1,6 @@
 // The statement tokenizer every rewriter stands on.
 #include "data/ado/SqlTokens.h"
-#include "data/TextPrinter.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
