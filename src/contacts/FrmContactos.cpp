@@ -1,19 +1,22 @@
 #include "contacts/FrmContactos.h"
 
-#include "contacts/load/DataControl.h"
-#include "contacts/export/ExcelExport.h"
 #include "contacts/TaskProgress.h"
+#include "contacts/access/ControlNames.h"
+#include "contacts/access/WindowKeys.h"
+#include "contacts/cells/GridSource.h"
+#include "contacts/clipboard/GridClipboard.h"
+#include "contacts/editing/GridEditor.h"
+#include "contacts/editing/RowWriter.h"
+#include "contacts/export/ExcelExport.h"
 #include "contacts/export/ExportNames.h"
+#include "contacts/export/HtmlExport.h"
 #include "contacts/filter/FilterView.h"
 #include "contacts/find/FindBar.h"
 #include "contacts/grid/FlexGrid.h"
-#include "contacts/clipboard/GridClipboard.h"
-#include "contacts/editing/GridEditor.h"
-#include "contacts/cells/GridSource.h"
-#include "contacts/export/HtmlExport.h"
-#include "contacts/recovery/RecoveryFile.h"
-#include "contacts/editing/RowWriter.h"
+#include "contacts/grid/GridPlace.h"
 #include "contacts/grid/TextFit.h"
+#include "contacts/load/DataControl.h"
+#include "contacts/recovery/RecoveryFile.h"
 #include "data/DB_Dll.h"
 #include "data/RefusedRead.h"
 #include "shared/Procedure.h"
@@ -125,11 +128,11 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         return a;
     };
     actFiltro =
-        button(QStringLiteral("Filtro"), QStringLiteral("Filtro"), ":/contacts/icons/filtro.png");
+        button(QStringLiteral("Filtro"), QStringLiteral("Filtro"), ":/contacts/icons/filtro.svg");
     actHtm = button(QStringLiteral("HTM"), QStringLiteral("Generar Archivo HTML"),
-                    ":/contacts/icons/htm.png");
+                    ":/contacts/icons/htm.svg");
     actExcel = button(QStringLiteral("Excel"), QStringLiteral("Generar Archivo Excel"),
-                      ":/contacts/icons/excel.png");
+                      ":/contacts/icons/excel.svg");
     // Wide enough for its three buttons whatever the style's margins.
     Toolbar2->resize(std::max(Toolbar2->width(), Toolbar2->sizeHint().width()), Toolbar2->height());
 
@@ -202,6 +205,9 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
                                                  ModGlobal::gTeclado(), *this);
     findBar_ = new FindBar(*DataGrid1, *FrmPlanilla, FrmPlanilla);
     clipboard_->addToMenu(findBar_->buscar);
+    // The toolbar's functions from the keyboard and in the context menu; names for every control.
+    new WindowKeys(*this, *clipboard_, *actFiltro, *actHtm, *actExcel);
+    ControlNames::nameGridView(*this);
     FrmFiltro->beforeReload = [this] {
         return resolvePendingRow(QStringLiteral("aplicar el filtro"));
     };
@@ -670,7 +676,8 @@ void FrmContactos::offerKeptRows() {
 // The pending row is tinted while it holds texts not yet written.
 void FrmContactos::markPending(int row) {
     DataGrid1->clearRowTints();
-    if (row > 0 && row < DataGrid1->Rows()) DataGrid1->setRowTint(row, QColor(255, 236, 179));
+    if (row > 0 && row < DataGrid1->Rows())
+        DataGrid1->setRowTint(row, QColor(255, 236, 179), QStringLiteral("sin grabar"));
 }
 
 void FrmContactos::keepPlacement(const WindowPlacement& placement) {
@@ -766,8 +773,9 @@ void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
     showFilter();
-    // The keys go back to the grid, whatever button brought it back.
+    // The keys go back to the grid, whatever button brought it back, on the cell in sight.
     DataGrid1->setFocus(Qt::OtherFocusReason);
+    DataGrid1->scrollTo(DataGrid1->model()->index(DataGrid1->Row() - 1, DataGrid1->Col()));
 }
 
 void FrmContactos::abrirFiltro() {
@@ -913,6 +921,8 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     const bool partial = loadStopped_;
     long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
+    // The page's writer walks the current cell over the grid: the operator's place comes back.
+    const GridPlace place = GridPlace::of(*DataGrid1);
     p.step([&] {
         const ExportNames::Progress progress = TaskProgress::dialog(this);
         switch (ExportNames::writerFor(name)) {
@@ -932,10 +942,10 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             // the grid shows, as the page does.
             ExcelExport::Options options;
             options.progress = progress;
-            options.saving = TaskProgress::dialog(
-                this, QStringLiteral("Exportar"),
-                QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
-                std::chrono::milliseconds(300));
+            options.saving =
+                TaskProgress::dialog(this, QStringLiteral("Exportar"),
+                                     QStringLiteral("Guardando el libro de Excel: %1 KB escritos…"),
+                                     std::chrono::milliseconds(300));
             const ExcelExport::Result result =
                 ExcelExport::write(name, DataGrid1->cells(), windowTitle(), options);
             outcome = result.cancelled ? ExportOutcome::Cancelled
@@ -953,6 +963,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             break;
         }
     });
+    place.restore(*DataGrid1);
     // Only a file written now is opened: an old file of the same name would pass for the export.
     if (outcome == ExportOutcome::Written) {
         if (partial) {

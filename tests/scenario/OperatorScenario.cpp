@@ -66,6 +66,8 @@ QStringList OperatorScenario::environment() const {
     env.insert(u"LANGUAGE"_s, u"es_AR:es"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     env.insert(u"NO_AT_BRIDGE"_s, u"1"_s);
+    for (auto v = programVariables_.cbegin(); v != programVariables_.cend(); ++v)
+        env.insert(v.key(), v.value());
     // The desktop's file opener, as Qt finds it.
     env.insert(u"PATH"_s, work_->filePath(u"bin"_s) + u':' + env.value(u"PATH"_s));
     return env.toStringList();

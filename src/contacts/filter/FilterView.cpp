@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -40,19 +41,22 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     place(this, 0, 0, 8175, 4575);
 
     Frame3 = place(new QGroupBox(QStringLiteral("Filtros de Lectura"), this), 120, 120, 7935, 2895);
-    lblFieldName = place(new QLabel(QStringLiteral("Nombre del campo:"), Frame3), 120, 240, 1680, 195);
-    lblOperator = place(new QLabel(QStringLiteral("Operador:"), Frame3), 2520, 240, 1020, 195);
-    lblValue = place(new QLabel(QStringLiteral("Valor:"), Frame3), 4560, 240, 3255, 195);
+    lblFieldName =
+        place(new QLabel(QStringLiteral("&Nombre del campo:"), Frame3), 120, 240, 1680, 195);
+    lblOperator = place(new QLabel(QStringLiteral("O&perador:"), Frame3), 2520, 240, 1020, 195);
+    lblValue = place(new QLabel(QStringLiteral("&Valor:"), Frame3), 4560, 240, 3255, 195);
     cboField = place(new QComboBox(Frame3), 120, 480, 2295, 315);
     cboOperator = place(new QComboBox(Frame3), 2520, 480, 1935, 315);
     cboValue = place(new QComboBox(Frame3), 4560, 480, 3255, 315);
     cboValue->setEditable(true);
     cboValue->setInsertPolicy(QComboBox::NoInsert);
     cboValue->setEditText(QStringLiteral("cValue"));
-    cmdAnd = place(new QPushButton(QStringLiteral("&Agregar al criterio"), Frame3), 120, 840, 2280, 315);
+    cmdAnd =
+        place(new QPushButton(QStringLiteral("A&gregar al criterio"), Frame3), 120, 840, 2280, 315);
     cmdOr = place(new QPushButton(QStringLiteral("&O por criterio"), Frame3), 2520, 840, 1935, 315);
-    cmdGetValues = place(new QPushButton(QStringLiteral("&Lista de posibles valores"), Frame3), 4560, 840, 3255, 315);
-    LblSql = place(new QLabel(QStringLiteral("Sentencia SQL"), Frame3), 120, 1200, 2055, 255);
+    cmdGetValues = place(new QPushButton(QStringLiteral("&Lista de posibles valores"), Frame3),
+                         4560, 840, 3255, 315);
+    LblSql = place(new QLabel(QStringLiteral("&Sentencia SQL"), Frame3), 120, 1200, 2055, 255);
     QFont bold = LblSql->font();
     bold.setBold(true);
     LblSql->setFont(bold);
@@ -61,8 +65,9 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     txtCriteria->setPlainText(QStringLiteral("Where"));
 
     Frame2 = place(new QGroupBox(QStringLiteral("ORDEN DE LECTURA"), this), 120, 3120, 6375, 1215);
-    OptOrden0 = place(new QRadioButton(QStringLiteral("&Ascendente"), Frame2), 120, 240, 1335, 255);
-    OptOrden1 = place(new QRadioButton(QStringLiteral("&Descendente"), Frame2), 120, 600, 1335, 255);
+    OptOrden0 = place(new QRadioButton(QStringLiteral("Asc&endente"), Frame2), 120, 240, 1335, 255);
+    OptOrden1 =
+        place(new QRadioButton(QStringLiteral("&Descendente"), Frame2), 120, 600, 1335, 255);
     OptOrden0->setChecked(true);
     lstFields = place(new QListWidget(Frame2), 1680, 240, 4575, 840);
     lstFields->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -76,7 +81,8 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
                                       QStringLiteral("&Quitar filtro"), this),
                       6600, 3540, 1455, 375);
     cmdQuitar->setToolTip(QStringLiteral("Vuelve a mostrar toda la tabla"));
-    cmdCancel = place(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancelar"), this),
+    cmdCancel = place(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                      QStringLiteral("&Cancelar"), this),
                       6600, 3960, 1455, 375);
 
     connect(cboField, &QComboBox::activated, this, [this] { cboField_Click(); });
@@ -87,10 +93,51 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdQuitar, &QPushButton::clicked, this, [this] { cmdQuitar_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    nameControls();
     // Esc leaves the view as "&Cancelar" does (an open list of the value box closes first).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cmdCancel_Click(); });
+    // Ctrl+Enter presses "Aceptar" from anywhere in the view, the statement box included.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        accept->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(accept, &QShortcut::activated, this, [this] {
+            if (cmdOK->isEnabled()) cmdOK->click();
+        });
+    }
+}
+
+void FilterView::nameControls() {
+    // One access key for each control: the labels lead to their boxes.
+    lblFieldName->setBuddy(cboField);
+    lblOperator->setBuddy(cboOperator);
+    lblValue->setBuddy(cboValue);
+    LblSql->setBuddy(txtCriteria);
+    // The boxes by their labels, not by the group's title or what they hold.
+    cboField->setAccessibleName(QStringLiteral("Nombre del campo"));
+    cboOperator->setAccessibleName(QStringLiteral("Operador"));
+    cboValue->setAccessibleName(QStringLiteral("Valor"));
+    txtCriteria->setAccessibleName(QStringLiteral("Sentencia SQL"));
+    txtCriteria->setAccessibleDescription(
+        QStringLiteral("El criterio del filtro; Ctrl+Intro lo aplica"));
+    lstFields->setAccessibleName(QStringLiteral("Campos del orden de lectura"));
+    // The statement box leaves Tab and Shift+Tab to the view, as a dialog's boxes do.
+    txtCriteria->setTabChangesFocus(true);
+}
+
+void FilterView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    // Enter presses the button that has the focus, else "Aceptar", as in a dialog (the statement
+    // box keeps Enter for its lines).
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* pressed = focused && isAncestorOf(focused) ? focused : cmdOK;
+    if (pressed->isEnabled() && pressed->isVisible()) pressed->click();
+    event->accept();
 }
 
 void FilterView::Cargar_Datos() {
@@ -101,8 +148,10 @@ void FilterView::Cargar_Datos() {
     ado::Recordset& rs = data1_.Recordset();
     for (long i = 0; i < rs.FieldCount(); ++i) {
         ado::Field f = rs.Fields(i);
-        const QString t = FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
-        const QString c = FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
+        const QString t =
+            FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
+        const QString c =
+            FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
         cboField->addItem(t + u'.' + c);
         lstFields->addItem(c);
     }
@@ -120,8 +169,8 @@ void FilterView::cmdGetValues_Click() {
         QString f = cboField->currentText();
         const QString t = stSTF(f, 0);
         ado::Recordset rs;
-        rs.Open(QStringLiteral("Select Distinct ") + f + QStringLiteral(" from ") + t, db_.gCnn(), ado::adOpenStatic,
-                ado::adLockOptimistic, -1);
+        rs.Open(QStringLiteral("Select Distinct ") + f + QStringLiteral(" from ") + t, db_.gCnn(),
+                ado::adOpenStatic, ado::adLockOptimistic, -1);
         while (!rs.Eof()) {
             const Variant v = rs.Fields(0).Value();
             if (!v.isNull() && !v.toString().trimmed().isEmpty()) cboValue->addItem(v.toString());
@@ -164,7 +213,8 @@ void FilterView::appendComparison(const QString& connector) {
     }
     p.step([&] {
         if (!txtCriteria->toPlainText().isEmpty()) {
-            txtCriteria->setPlainText(txtCriteria->toPlainText() + QStringLiteral("\r\n") + connector);
+            txtCriteria->setPlainText(txtCriteria->toPlainText() + QStringLiteral("\r\n") +
+                                      connector);
         }
     });
     p.step([&] {
@@ -174,11 +224,17 @@ void FilterView::appendComparison(const QString& connector) {
     p.step([&] { cboField->setFocus(); });
 }
 
-void FilterView::cmdAnd_Click() { appendComparison(QStringLiteral("And ")); }
+void FilterView::cmdAnd_Click() {
+    appendComparison(QStringLiteral("And "));
+}
 
-void FilterView::cmdOr_Click() { appendComparison(QStringLiteral(" Or ")); }
+void FilterView::cmdOr_Click() {
+    appendComparison(QStringLiteral(" Or "));
+}
 
-void FilterView::txtCriteria_Change() { cmdOK->setEnabled(!txtCriteria->toPlainText().trimmed().isEmpty()); }
+void FilterView::txtCriteria_Change() {
+    cmdOK->setEnabled(!txtCriteria->toPlainText().trimmed().isEmpty());
+}
 
 QString FilterView::collation() const {
     if (collation_) return *collation_;
@@ -228,7 +284,8 @@ QString FilterView::sentencia() const {
         if (lstFields->item(i)->isSelected()) order << ordered(lstFields->item(i)->text());
     }
     const QString orderList = order.join(u',');
-    const QString direction = OptOrden0->isChecked() ? QStringLiteral(" ASC ") : QStringLiteral(" DESC ");
+    const QString direction =
+        OptOrden0->isChecked() ? QStringLiteral(" ASC ") : QStringLiteral(" DESC ");
     QString orderBy = orderList.trimmed().isEmpty()
                           ? QString()
                           : QStringLiteral("ORDER BY ") + orderList + direction;
@@ -251,8 +308,8 @@ QString FilterView::sentencia() const {
         if (!cboField->itemText(i).trimmed().isEmpty()) fields << cboField->itemText(i);
     }
     if (tables.endsWith(u',')) tables.chop(1);
-    return QStringLiteral("SELECT ") + fields.join(u',') + QStringLiteral(" FROM ") + tables + QStringLiteral(" WHERE ") +
-           criterio + u' ' + orderBy;
+    return QStringLiteral("SELECT ") + fields.join(u',') + QStringLiteral(" FROM ") + tables +
+           QStringLiteral(" WHERE ") + criterio + u' ' + orderBy;
 }
 
 void FilterView::AplicarFiltro() {
@@ -306,9 +363,8 @@ void FilterView::reloadAndClose(const std::function<void()>& reload, const QStri
     } catch (const RuntimeError& e) {
         // The database's own text is often English: the first line says what failed. A lost
         // connection is no rejection of the statement, and its own message says so in Spanish.
-        const QString first = e.number() == ado::adErrInvalidConnection
-                                  ? what.left(what.indexOf(u':')) + u'.'
-                                  : what;
+        const QString first =
+            e.number() == ado::adErrInvalidConnection ? what.left(what.indexOf(u':')) + u'.' : what;
         prompts().message(first + QStringLiteral("\n\n") + e.description(), QString(),
                           Prompt::Buttons::Ok, Prompt::Icon::None);
         return;
