@@ -48,6 +48,8 @@ struct KeyboardAccess : ContactsWindow {
             menu->close();
         });
         open();
+        // The window manager gives the window back its activation once the menu is gone.
+        QApplication::setActiveWindow(w.get());
         return texts;
     }
     // The grid's cell as assistive technology finds it: the grid's focused child.
@@ -115,6 +117,7 @@ TEST_F(KeyboardAccess, TheToolbarsFunctionsHaveKeysShownInTheirTipsAndInTheConte
     EXPECT_NE(QApplication::focusWidget(), &g);
     QStringList walked;
     for (int i = 0; i < 8 && QApplication::focusWidget() != &g; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
         walked << QApplication::focusWidget()->accessibleName();
         press(Qt::Key_Tab);
     }
@@ -186,7 +189,8 @@ TEST_F(KeyboardAccess, TheFilterViewWorksAsADialogAndTheGridComesBackOnTheOperat
     const QStringList texts = menuOpenedBy([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
     EXPECT_TRUE(texts.contains(u"Quitar filtro\tAlt+Q"_s)) << texts.join(u" | "_s).toStdString();
     press(Qt::Key_Q, Qt::AltModifier);
-    EXPECT_EQ(g.Rows(), 13);
+    // An access key presses its button as a click does, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.Rows() == 13; }));
     EXPECT_EQ(QApplication::focusWidget(), &g);
 
     // Ctrl+Enter applies from the statement box, where Enter begins a line.
@@ -242,7 +246,7 @@ TEST_F(KeyboardAccess, DeleteFromTheKeyboardLeavesTheCurrentCellOnTheNextRowInSi
         press(Qt::Key_Down);
     press(Qt::Key_Right);
     ASSERT_EQ(g.TextMatrix(g.Row(), 1), u"Inés"_s);
-    prompts.message(Prompt::Yes);
+    prompts.message(Prompt::Ok);
     press(Qt::Key_Delete);
     EXPECT_EQ(stored(u"SELECT COUNT(*) FROM MA_contactos WHERE id = 11"_s), u"0"_s);
     EXPECT_EQ(g.TextMatrix(g.Row(), 1), u"Juan"_s);
