@@ -3,6 +3,7 @@
 #include "OperatorScenario.h"
 
 #include <QFileInfo>
+#include <QImage>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -46,8 +47,11 @@ TEST_F(OperatorScenario, EveryFunctionByKeysAtDoubleScale) {
     EXPECT_TRUE(waitForStored(u"SELECT Nombre_y_Apellido FROM MA_contactos WHERE id = 2"_s,
                               u"Teclado Uno"_s));
     saveScreenshot(u"teclado-filtrado-2x"_s);
-    // Alt+Q: the whole table again.
+    // Alt+Q: the whole table again (the button is pressed a moment after its key, and the
+    // reload puts the current cell back on the first row: the next keys wait for it).
+    const QImage filtered = screenshot();
     key("alt+q");
+    ASSERT_TRUE(waitUntil([&] { return screenshot() != filtered; }, 10s));
 
     // An export by its keys leaves the current cell where it was: the next edit lands there.
     goTo(5, 1);

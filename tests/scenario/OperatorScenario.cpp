@@ -300,6 +300,10 @@ void OperatorScenario::growWindow(int dx, int dy) {
 }
 
 void OperatorScenario::click(QPoint at, int count) {
+    // A synchronous move to where the pointer already is waits for a motion that never comes
+    // (a second click on the same toolbar button): the pointer leaves the spot first.
+    run(tool(u"xdotool"_s), {u"mousemove"_s, u"--window"_s, mainWindow_,
+                             QString::number(at.x() + 7), QString::number(at.y() + 7)});
     EXPECT_TRUE(run(tool(u"xdotool"_s),
                     {u"mousemove"_s, u"--sync"_s, u"--window"_s, mainWindow_,
                      QString::number(at.x()), QString::number(at.y()), u"click"_s, u"--repeat"_s,
