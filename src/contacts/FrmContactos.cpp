@@ -1,6 +1,8 @@
 #include "contacts/FrmContactos.h"
 
 #include "contacts/TaskProgress.h"
+#include "contacts/access/ControlNames.h"
+#include "contacts/access/WindowKeys.h"
 #include "contacts/cells/GridSource.h"
 #include "contacts/changes/ChangeHistory.h"
 #include "contacts/clipboard/GridClipboard.h"
@@ -12,6 +14,7 @@
 #include "contacts/filter/FilterView.h"
 #include "contacts/find/FindBar.h"
 #include "contacts/grid/FlexGrid.h"
+#include "contacts/grid/GridPlace.h"
 #include "contacts/grid/TextFit.h"
 #include "contacts/history/JournalRecorder.h"
 #include "contacts/load/DataControl.h"
@@ -127,11 +130,11 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
         return a;
     };
     actFiltro =
-        button(QStringLiteral("Filtro"), QStringLiteral("Filtro"), ":/contacts/icons/filtro.png");
+        button(QStringLiteral("Filtro"), QStringLiteral("Filtro"), ":/contacts/icons/filtro.svg");
     actHtm = button(QStringLiteral("HTM"), QStringLiteral("Generar Archivo HTML"),
-                    ":/contacts/icons/htm.png");
+                    ":/contacts/icons/htm.svg");
     actExcel = button(QStringLiteral("Excel"), QStringLiteral("Generar Archivo Excel"),
-                      ":/contacts/icons/excel.png");
+                      ":/contacts/icons/excel.svg");
     // Wide enough for its three buttons whatever the style's margins.
     Toolbar2->resize(std::max(Toolbar2->width(), Toolbar2->sizeHint().width()), Toolbar2->height());
 
@@ -207,6 +210,9 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     history_ = std::make_unique<ChangeHistory>(ChangeHistory::Window{
         *this, *Toolbar2, *DataGrid1, *data1, ModGlobal::gDB(), *writer_, *clipboard_, state,
         [this](const QString& what) { return resolvePendingRow(what); }});
+    // The toolbar's functions from the keyboard and in the context menu; names for every control.
+    new WindowKeys(*this, *clipboard_, *actFiltro, *actHtm, *actExcel);
+    ControlNames::nameGridView(*this);
     FrmFiltro->beforeReload = [this] {
         return resolvePendingRow(QStringLiteral("aplicar el filtro"));
     };
@@ -682,7 +688,8 @@ void FrmContactos::offerKeptRows() {
 // The pending row is tinted while it holds texts not yet written.
 void FrmContactos::markPending(int row) {
     DataGrid1->clearRowTints();
-    if (row > 0 && row < DataGrid1->Rows()) DataGrid1->setRowTint(row, QColor(255, 236, 179));
+    if (row > 0 && row < DataGrid1->Rows())
+        DataGrid1->setRowTint(row, QColor(255, 236, 179), QStringLiteral("sin grabar"));
 }
 
 void FrmContactos::keepPlacement(const WindowPlacement& placement) {
@@ -778,8 +785,9 @@ void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
     showFilter();
-    // The keys go back to the grid, whatever button brought it back.
+    // The keys go back to the grid, whatever button brought it back, on the cell in sight.
     DataGrid1->setFocus(Qt::OtherFocusReason);
+    DataGrid1->scrollTo(DataGrid1->model()->index(DataGrid1->Row() - 1, DataGrid1->Col()));
 }
 
 void FrmContactos::abrirFiltro() {
@@ -925,6 +933,8 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     const bool partial = loadStopped_;
     long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
+    // The page's writer walks the current cell over the grid: the operator's place comes back.
+    const GridPlace place = GridPlace::of(*DataGrid1);
     p.step([&] {
         const ExportNames::Progress progress = TaskProgress::dialog(this);
         switch (ExportNames::writerFor(name)) {
@@ -965,6 +975,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             break;
         }
     });
+    place.restore(*DataGrid1);
     // Only a file written now is opened: an old file of the same name would pass for the export.
     if (outcome == ExportOutcome::Written) {
         if (partial) {

@@ -29,6 +29,7 @@
 #include "support/TestDatabase.h"
 
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -134,6 +135,10 @@ protected:
     // A folder of the test for exported files.
     QString outputFolder() const { return work_->filePath(QStringLiteral("salida")); }
     QString mainWindow() const { return mainWindow_; }
+    // An environment variable for the programs started from now on (QT_SCALE_FACTOR, say).
+    void setProgramVariable(const QString& name, const QString& value) {
+        programVariables_.insert(name, value);
+    }
 
     // Runs a helper program to its end (bounded); its standard output, nothing on a failure.
     std::optional<QString> run(const QString& program, const QStringList& arguments,
@@ -154,4 +159,5 @@ private:
     QString display_;
     QString mainWindow_;
     QString parameters_;
+    QMap<QString, QString> programVariables_;
 };

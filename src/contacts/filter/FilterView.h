@@ -76,8 +76,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter presses "Aceptar" (or the button with the focus), as in a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Access keys, labels tied to their boxes, names for assistive technology.
+    void nameControls();
     void appendComparison(const QString& connector);
     // The collation of the operator's language on the server, for an order of texts as the
     // grid's sorts give it; "" where the server has none (asked once).

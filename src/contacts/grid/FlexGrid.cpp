@@ -375,11 +375,26 @@ void FlexGrid::headerEntered(int col) {
 }
 
 void FlexGrid::cellsChanged() {
+    queueAccessibleCell();
     // The writers move the current cell over every cell of a million rows: one repaint request
     // until the grid paints, not one per move.
     if (repaintQueued_) return;
     repaintQueued_ = true;
     viewport()->update();
+}
+
+void FlexGrid::queueAccessibleCell() {
+    if (accessQueued_) return;
+    accessQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { syncAccessibleCell(); }, Qt::QueuedConnection);
+}
+
+void FlexGrid::syncAccessibleCell() {
+    accessQueued_ = false;
+    const QModelIndex cell = model_->index(row_ - 1, col_);
+    if (!cell.isValid() || !selectionModel() || cell == currentIndex()) return;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
 }
 
 void FlexGrid::paintEvent(QPaintEvent* event) {
@@ -469,9 +484,15 @@ void FlexGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     guarded([&] {
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-            !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-            tabMove(event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier));
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        const bool backwards = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+        if (tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+            tabMove(backwards);
+            return;
+        }
+        // Past the view's own Tab, which would move between cells again.
+        if (tab && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+            QWidget::focusNextPrevChild(!backwards);
             return;
         }
         const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) |
@@ -550,6 +571,8 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event) {
+    // Entering the grid names the current cell, not the view's first one.
+    syncAccessibleCell();
     QTableView::focusInEvent(event);
     if (movesFocusOnly(event)) return;
     guarded([&] { Q_EMIT GotFocus(); });
@@ -591,8 +614,8 @@ int FlexGrid::toPixelsY(int twips) const {
     return Twips::toPixels(twips, logicalDpiY());
 }
 
-void FlexGrid::setRowTint(int row, const QColor& colour) {
-    if (row >= 1 && row < Rows()) model_->setRowTint(row - 1, colour);
+void FlexGrid::setRowTint(int row, const QColor& colour, const QString& note) {
+    if (row >= 1 && row < Rows()) model_->setRowTint(row - 1, colour, note);
 }
 
 void FlexGrid::setCellTint(int row, int col, const QColor& colour) {

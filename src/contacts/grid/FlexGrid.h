@@ -107,8 +107,9 @@ public:
     void Refresh();
     // Tints a data row's background, or one cell's (the window marks the row whose edits are not
     // written yet and the cells the database refused); the colour follows its row through sorts,
-    // insertions and removals; an invalid colour removes it. A load removes every tint.
-    void setRowTint(int row, const QColor& colour);
+    // insertions and removals; an invalid colour removes it. A load removes every tint. A row's
+    // note is what assistive technology reads for its colour.
+    void setRowTint(int row, const QColor& colour, const QString& note = {});
     void setCellTint(int row, int col, const QColor& colour);
     void clearRowTints();
     void clearCellTints();
@@ -119,7 +120,8 @@ public:
     // Gives the grid the focus; 5 when it is hidden or disabled.
     void SetFocus();
     // The move of Tab (or, backwards, Shift+Tab): the next cell of the row, then the first of the
-    // next row; it stays on the last cell (the first, backwards).
+    // next row; it stays on the last cell (the first, backwards). Ctrl+Tab and Ctrl+Shift+Tab
+    // leave the grid for the window's next (previous) control.
     void tabMove(bool backwards);
     // Reorders the data rows by the selected columns (Col to ColSel, left to right), stable; the
     // header stays. Modes as CellStore::SortMode, 0 to 6; Row and Col keep their numbers.
@@ -169,6 +171,12 @@ private:
     void cellsChanged();
     void clampCell();
     void applyRowHeight();
+    // The view's own current index follows the grid's current cell, so that assistive technology
+    // hears of each move (the view sends the focus event of the cell) and finds the cell when the
+    // grid gets the focus. Once per turn of the event loop: the writers move the current cell over
+    // whole tables.
+    void queueAccessibleCell();
+    void syncAccessibleCell();
     int pageRows() const;
     bool navigate(int keyCode, Qt::KeyboardModifiers modifiers);
     QRect currentCellRect() const;
@@ -196,4 +204,5 @@ private:
     int pressedCol_ = 0;
     bool dragging_ = false;
     bool repaintQueued_ = false;
+    bool accessQueued_ = false;
 };
