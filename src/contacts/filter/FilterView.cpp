@@ -40,7 +40,8 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     place(this, 0, 0, 8175, 4575);
 
     Frame3 = place(new QGroupBox(QStringLiteral("Filtros de Lectura"), this), 120, 120, 7935, 2895);
-    lblFieldName = place(new QLabel(QStringLiteral("Nombre del campo:"), Frame3), 120, 240, 1680, 195);
+    lblFieldName =
+        place(new QLabel(QStringLiteral("Nombre del campo:"), Frame3), 120, 240, 1680, 195);
     lblOperator = place(new QLabel(QStringLiteral("Operador:"), Frame3), 2520, 240, 1020, 195);
     lblValue = place(new QLabel(QStringLiteral("Valor:"), Frame3), 4560, 240, 3255, 195);
     cboField = place(new QComboBox(Frame3), 120, 480, 2295, 315);
@@ -49,9 +50,11 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     cboValue->setEditable(true);
     cboValue->setInsertPolicy(QComboBox::NoInsert);
     cboValue->setEditText(QStringLiteral("cValue"));
-    cmdAnd = place(new QPushButton(QStringLiteral("&Agregar al criterio"), Frame3), 120, 840, 2280, 315);
+    cmdAnd =
+        place(new QPushButton(QStringLiteral("&Agregar al criterio"), Frame3), 120, 840, 2280, 315);
     cmdOr = place(new QPushButton(QStringLiteral("&O por criterio"), Frame3), 2520, 840, 1935, 315);
-    cmdGetValues = place(new QPushButton(QStringLiteral("&Lista de posibles valores"), Frame3), 4560, 840, 3255, 315);
+    cmdGetValues = place(new QPushButton(QStringLiteral("&Lista de posibles valores"), Frame3),
+                         4560, 840, 3255, 315);
     LblSql = place(new QLabel(QStringLiteral("Sentencia SQL"), Frame3), 120, 1200, 2055, 255);
     QFont bold = LblSql->font();
     bold.setBold(true);
@@ -62,7 +65,8 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
 
     Frame2 = place(new QGroupBox(QStringLiteral("ORDEN DE LECTURA"), this), 120, 3120, 6375, 1215);
     OptOrden0 = place(new QRadioButton(QStringLiteral("&Ascendente"), Frame2), 120, 240, 1335, 255);
-    OptOrden1 = place(new QRadioButton(QStringLiteral("&Descendente"), Frame2), 120, 600, 1335, 255);
+    OptOrden1 =
+        place(new QRadioButton(QStringLiteral("&Descendente"), Frame2), 120, 600, 1335, 255);
     OptOrden0->setChecked(true);
     lstFields = place(new QListWidget(Frame2), 1680, 240, 4575, 840);
     lstFields->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -76,7 +80,8 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
                                       QStringLiteral("&Quitar filtro"), this),
                       6600, 3540, 1455, 375);
     cmdQuitar->setToolTip(QStringLiteral("Vuelve a mostrar toda la tabla"));
-    cmdCancel = place(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancelar"), this),
+    cmdCancel = place(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                      QStringLiteral("&Cancelar"), this),
                       6600, 3960, 1455, 375);
 
     connect(cboField, &QComboBox::activated, this, [this] { cboField_Click(); });
@@ -100,12 +105,19 @@ void FilterView::Cargar_Datos() {
     lstFields->clear();
     ado::Recordset& rs = data1_.Recordset();
     for (long i = 0; i < rs.FieldCount(); ++i) {
-        ado::Field f = rs.Fields(i);
-        const QString t = FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
-        const QString c = FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
-        cboField->addItem(t + u'.' + c);
-        lstFields->addItem(c);
+        const QString entry = campo(i);
+        cboField->addItem(entry);
+        lstFields->addItem(entry.mid(entry.indexOf(u'.') + 1));
     }
+}
+
+QString FilterView::campo(long column) {
+    ado::Field f = data1_.Recordset().Fields(column);
+    const QString t =
+        FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
+    const QString c =
+        FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
+    return t + u'.' + c;
 }
 
 void FilterView::cboField_Click() {
@@ -120,8 +132,8 @@ void FilterView::cmdGetValues_Click() {
         QString f = cboField->currentText();
         const QString t = stSTF(f, 0);
         ado::Recordset rs;
-        rs.Open(QStringLiteral("Select Distinct ") + f + QStringLiteral(" from ") + t, db_.gCnn(), ado::adOpenStatic,
-                ado::adLockOptimistic, -1);
+        rs.Open(QStringLiteral("Select Distinct ") + f + QStringLiteral(" from ") + t, db_.gCnn(),
+                ado::adOpenStatic, ado::adLockOptimistic, -1);
         while (!rs.Eof()) {
             const Variant v = rs.Fields(0).Value();
             if (!v.isNull() && !v.toString().trimmed().isEmpty()) cboValue->addItem(v.toString());
@@ -164,7 +176,8 @@ void FilterView::appendComparison(const QString& connector) {
     }
     p.step([&] {
         if (!txtCriteria->toPlainText().isEmpty()) {
-            txtCriteria->setPlainText(txtCriteria->toPlainText() + QStringLiteral("\r\n") + connector);
+            txtCriteria->setPlainText(txtCriteria->toPlainText() + QStringLiteral("\r\n") +
+                                      connector);
         }
     });
     p.step([&] {
@@ -174,11 +187,17 @@ void FilterView::appendComparison(const QString& connector) {
     p.step([&] { cboField->setFocus(); });
 }
 
-void FilterView::cmdAnd_Click() { appendComparison(QStringLiteral("And ")); }
+void FilterView::cmdAnd_Click() {
+    appendComparison(QStringLiteral("And "));
+}
 
-void FilterView::cmdOr_Click() { appendComparison(QStringLiteral(" Or ")); }
+void FilterView::cmdOr_Click() {
+    appendComparison(QStringLiteral(" Or "));
+}
 
-void FilterView::txtCriteria_Change() { cmdOK->setEnabled(!txtCriteria->toPlainText().trimmed().isEmpty()); }
+void FilterView::txtCriteria_Change() {
+    cmdOK->setEnabled(!txtCriteria->toPlainText().trimmed().isEmpty());
+}
 
 QString FilterView::collation() const {
     if (collation_) return *collation_;
@@ -228,7 +247,8 @@ QString FilterView::sentencia() const {
         if (lstFields->item(i)->isSelected()) order << ordered(lstFields->item(i)->text());
     }
     const QString orderList = order.join(u',');
-    const QString direction = OptOrden0->isChecked() ? QStringLiteral(" ASC ") : QStringLiteral(" DESC ");
+    const QString direction =
+        OptOrden0->isChecked() ? QStringLiteral(" ASC ") : QStringLiteral(" DESC ");
     QString orderBy = orderList.trimmed().isEmpty()
                           ? QString()
                           : QStringLiteral("ORDER BY ") + orderList + direction;
@@ -251,8 +271,8 @@ QString FilterView::sentencia() const {
         if (!cboField->itemText(i).trimmed().isEmpty()) fields << cboField->itemText(i);
     }
     if (tables.endsWith(u',')) tables.chop(1);
-    return QStringLiteral("SELECT ") + fields.join(u',') + QStringLiteral(" FROM ") + tables + QStringLiteral(" WHERE ") +
-           criterio + u' ' + orderBy;
+    return QStringLiteral("SELECT ") + fields.join(u',') + QStringLiteral(" FROM ") + tables +
+           QStringLiteral(" WHERE ") + criterio + u' ' + orderBy;
 }
 
 void FilterView::AplicarFiltro() {
@@ -306,9 +326,8 @@ void FilterView::reloadAndClose(const std::function<void()>& reload, const QStri
     } catch (const RuntimeError& e) {
         // The database's own text is often English: the first line says what failed. A lost
         // connection is no rejection of the statement, and its own message says so in Spanish.
-        const QString first = e.number() == ado::adErrInvalidConnection
-                                  ? what.left(what.indexOf(u':')) + u'.'
-                                  : what;
+        const QString first =
+            e.number() == ado::adErrInvalidConnection ? what.left(what.indexOf(u':')) + u'.' : what;
         prompts().message(first + QStringLiteral("\n\n") + e.description(), QString(),
                           Prompt::Buttons::Ok, Prompt::Icon::None);
         return;
@@ -335,6 +354,54 @@ void FilterView::cmdOK_Click() {
                    QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
                                   "sentencia."),
                    foundNothing);
+}
+
+bool FilterView::narrow(const QString& condition) {
+    // The statement names its fields and its order from the lists the view fills.
+    if (cboField->count() == 0) {
+        try {
+            Cargar_Datos();
+        } catch (const RuntimeError&) {
+        }
+    }
+    const QString box = txtCriteria->toPlainText();
+    const QString before = criterioAplicado();
+    const QString wanted =
+        before.isEmpty() ? condition : before + QStringLiteral("\nAnd ") + condition;
+    txtCriteria->setPlainText(wanted);
+    bool nothing = false;
+    // A condition taken from a cell that finds nothing brings the rows shown before back.
+    const auto foundNothing = [&] {
+        if (data1_.Loading() || data1_.RowsRead() > 0) return false;
+        nothing = true;
+        prompts().message(QStringLiteral("Ninguna fila cumple el filtro:\n%1\n\nLa grilla vuelve a "
+                                         "mostrar las filas de antes.")
+                              .arg(applied_),
+                          QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Information);
+        txtCriteria->setPlainText(before);
+        try {
+            if (before.isEmpty())
+                QuitarFiltro();
+            else
+                AplicarFiltro();
+        } catch (const RuntimeError& e) {
+            prompts().message(
+                QStringLiteral("No se pudieron volver a leer las filas de antes.\n\n") +
+                    e.description(),
+                QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
+        }
+        return false;
+    };
+    const QString grouped = FilterText::criterio(
+        FilterText::agrupado(QString(wanted).replace(u'\n', QStringLiteral("\r\n"))));
+    reloadAndClose([this] { AplicarFiltro(); },
+                   QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
+                                  "sentencia."),
+                   foundNothing);
+    const bool applied = !nothing && criterioAplicado() == grouped;
+    // The box keeps what the operator had in it unless the filter changed.
+    if (!applied) txtCriteria->setPlainText(box);
+    return applied;
 }
 
 void FilterView::cmdQuitar_Click() {
