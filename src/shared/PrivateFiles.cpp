@@ -41,4 +41,14 @@ bool createFile(const QString& file) {
     return errno == EEXIST;
 }
 
+bool settingsFile(const QString& file) {
+    if (!makeFolder(QFileInfo(file).absolutePath()) || !createFile(file)) return false;
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(file);
+    if (::stat(native.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), 0600);
+    return true;
+}
+
 } // namespace PrivateFiles
