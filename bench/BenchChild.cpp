@@ -1,15 +1,15 @@
 #include "BenchChild.h"
 
 #include "BenchProcess.h"
-#include "contacts/cells/CellStore.h"
-#include "contacts/load/DataControl.h"
-#include "contacts/export/ExcelExport.h"
+#include "contacts/FrmContactos.h"
 #include "contacts/TaskProgress.h"
+#include "contacts/cells/CellStore.h"
+#include "contacts/export/ExcelExport.h"
 #include "contacts/export/ExportNames.h"
+#include "contacts/export/HtmlExport.h"
 #include "contacts/filter/FilterView.h"
 #include "contacts/grid/FlexGrid.h"
-#include "contacts/FrmContactos.h"
-#include "contacts/export/HtmlExport.h"
+#include "contacts/load/DataControl.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/Prompts.h"
@@ -309,9 +309,8 @@ int runChild(const QString& task, const QString& file, const QString& sourceDir)
             t.start();
             // BENCH_HTML_NO_PROGRESS=1 leaves the progress window out, to tell its cost apart.
             const ExportNames::Progress progress =
-                qEnvironmentVariableIsSet("BENCH_HTML_NO_PROGRESS")
-                    ? ExportNames::Progress{}
-                    : TaskProgress::dialog(&w);
+                qEnvironmentVariableIsSet("BENCH_HTML_NO_PROGRESS") ? ExportNames::Progress{}
+                                                                    : TaskProgress::dialog(&w);
             const HtmlExport::Result r = HtmlExport::write(
                 folder.filePath(u"grid.htm"_s), page, w.windowTitle(), folder.path(), progress);
             out("html_ms", double(t.nsecsElapsed()) / 1e6);
@@ -325,8 +324,8 @@ int runChild(const QString& task, const QString& file, const QString& sourceDir)
         {
             ExcelExport::Options options;
             options.progress = TaskProgress::dialog(&w);
-            options.saving = TaskProgress::dialog(&w, u"Exportar"_s, u"%1 KB"_s,
-                                                         std::chrono::milliseconds(300));
+            options.saving =
+                TaskProgress::dialog(&w, u"Exportar"_s, u"%1 KB"_s, std::chrono::milliseconds(300));
             const long base = BenchProcess::resetPeak();
             win.counter.paints = 0;
             QElapsedTimer t;

@@ -2,6 +2,7 @@
 
 #include "contacts/TaskProgress.h"
 #include "contacts/cells/GridSource.h"
+#include "contacts/changes/ChangeHistory.h"
 #include "contacts/clipboard/GridClipboard.h"
 #include "contacts/editing/GridEditor.h"
 #include "contacts/editing/RowWriter.h"
@@ -16,6 +17,7 @@
 #include "contacts/grid/FlexGrid.h"
 #include "contacts/grid/GridStatus.h"
 #include "contacts/grid/TextFit.h"
+#include "contacts/history/JournalRecorder.h"
 #include "contacts/load/DataControl.h"
 #include "contacts/recovery/RecoveryFile.h"
 #include "data/DB_Dll.h"
@@ -222,6 +224,9 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     zoomBlock->setSeparator(true);
     clipboard_->addToMenu(zoomBlock);
     clipboard_->addToMenu(zoom_->zoom);
+    history_ = std::make_unique<ChangeHistory>(ChangeHistory::Window{
+        *this, *Toolbar2, *DataGrid1, *data1, ModGlobal::gDB(), *writer_, *clipboard_, state,
+        [this](const QString& what) { return resolvePendingRow(what); }});
     FrmFiltro->beforeReload = [this] {
         return resolvePendingRow(QStringLiteral("aplicar el filtro"));
     };
@@ -310,6 +315,13 @@ void FrmContactos::Form_Load() {
     });
     p.step([&] {
         recovery_ = std::make_unique<RecoveryFile>(ModGlobal::programFolder(), connectionString);
+    });
+    p.step([&] {
+        history_->begin(Journal::fileIn(ModGlobal::programFolder()), connectionString,
+                        ModGlobal::gDB().gUsuario,
+                        JournalRecorder::limitsOf(
+                            ModGlobal::workstationSetting(QStringLiteral("HistorialEntradas"), {}),
+                            ModGlobal::workstationSetting(QStringLiteral("HistorialDias"), {})));
     });
     p.step([&] {
         data1->setConnectionString(connectionString);

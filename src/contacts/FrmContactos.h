@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeHistory;
 class DataControl;
 class FilterView;
 class FindBar;
@@ -127,6 +128,7 @@ private:
     GridZoom* zoom_;
     ColumnLayout* columns_;
     std::unique_ptr<RecoveryFile> recovery_;
+    std::unique_ptr<ChangeHistory> history_;
     QTimer* keepTyping_ = nullptr; // keeps the row a moment after the last key, not at each key
     bool keepFailureShown_ = false;
     bool keptRowsOffered_ = false;

@@ -75,7 +75,7 @@ ExportNames::Progress TaskProgress::dialog(QWidget* parent, long long threshold)
 }
 
 ExportNames::Progress TaskProgress::dialog(QWidget* parent, const QString& title,
-                                          const QString& label, std::chrono::milliseconds delay) {
+                                           const QString& label, std::chrono::milliseconds delay) {
     auto window = std::make_shared<ProgressWindow>();
     window->parent = parent;
     window->title = title;

@@ -19,5 +19,6 @@ public:
     // once the task has run for `delay`, whatever its size. A task that does not know its total
     // reports a negative one: the dialog then shows only that it goes on, its text counting
     // what is done in place of a "%1".
-    static ExportNames::Progress dialog(QWidget* parent, const QString& title, const QString& label, std::chrono::milliseconds delay);
+    static ExportNames::Progress dialog(QWidget* parent, const QString& title, const QString& label,
+                                        std::chrono::milliseconds delay);
 };

@@ -1,9 +1,9 @@
 #include "ModGlobal.h"
 
-#include "lookup/DefaultMasks.h"
 #include "data/DB_Dll.h"
 #include "data/PlatformText.h"
 #include "data/ado/ProviderSettings.h"
+#include "lookup/DefaultMasks.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "shared/Aplicacion.h"
 #include "shared/Identidad.h"
@@ -107,6 +107,9 @@ const ProgramFolders& folders() {
         if (f->installed()) QDir().mkpath(f->dataFolder());
     }
     return *f;
+}
+QString workstationSetting(const QString& key, const QString& defaultValue) {
+    return gIni().ReadIniValue(iniFile, run().gSeccionEquipo, key, defaultValue);
 }
 QString programFolder() {
     return folders().dataFolder();

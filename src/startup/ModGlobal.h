@@ -95,6 +95,9 @@ const ProgramFolders& folders();
 // The folder of the files the program writes (the masks, the column widths): the "program's
 // folder" of the suite's start-up.
 QString programFolder();
+// A setting of this workstation's section of the program's INI file, `defaultValue` when it is
+// not there.
+QString workstationSetting(const QString& key, const QString& defaultValue);
 // The folder of the read-only resources (the exported page's picture).
 QString resourceFolder();
 

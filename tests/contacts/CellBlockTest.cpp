@@ -1,9 +1,9 @@
 // The clipboard's forms of grid cells: tab-separated lines and an HTML table out, the
 // spreadsheets' tab-separated text back in.
 #include "contacts/cells/CellBlock.h"
-#include "support/QtPrinters.h"
 #include "TableSource.h"
 #include "contacts/cells/CellStore.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <memory>

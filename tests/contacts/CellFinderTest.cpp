@@ -1,9 +1,9 @@
 // Finding in the grid's cells: the Spanish folding and the sliced search through the cells.
 #include "contacts/cells/CellFinder.h"
-#include "support/QtPrinters.h"
 #include "TableSource.h"
 #include "contacts/cells/CellStore.h"
 #include "shared/TextFold.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <memory>

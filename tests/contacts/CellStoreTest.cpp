@@ -1,7 +1,7 @@
 #include "contacts/cells/CellStore.h"
-#include "support/QtPrinters.h"
 #include "TableSource.h"
 #include "shared/TextOrder.h"
+#include "support/QtPrinters.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "contacts/load/DataControl.h"
+#include "contacts/FrmContactos.h"
 #include "contacts/filter/FilterView.h"
 #include "contacts/grid/FlexGrid.h"
-#include "contacts/FrmContactos.h"
+#include "contacts/load/DataControl.h"
 #include "data/DB_Dll.h"
 #include "shared/Twips.h"
 #include "startup/ModGlobal.h"

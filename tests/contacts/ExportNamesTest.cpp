@@ -1,5 +1,5 @@
-#include "contacts/TaskProgress.h"
 #include "contacts/export/ExportNames.h"
+#include "contacts/TaskProgress.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QApplication>

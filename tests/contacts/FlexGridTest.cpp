@@ -1,8 +1,8 @@
 #include "contacts/grid/FlexGrid.h"
-#include "support/QtPrinters.h"
 #include "TableSource.h"
 #include "shared/RuntimeError.h"
 #include "shared/Twips.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QHeaderView>

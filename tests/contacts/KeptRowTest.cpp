@@ -3,8 +3,8 @@
 // its own, the record someone deleted inserted again or dropped, and files that would write
 // another record refused. The earlier run's file is made by the same class the program uses.
 #include "ContactsWindowFixture.h"
-#include "contacts/session/PendingRow.h"
 #include "contacts/recovery/RecoveryFile.h"
+#include "contacts/session/PendingRow.h"
 
 #include <QDir>
 #include <QJsonArray>

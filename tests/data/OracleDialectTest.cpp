@@ -1,7 +1,7 @@
 #include "data/OracleDialect.h"
-#include "support/ScopedLocale.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
+#include "support/ScopedLocale.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,7 +1,7 @@
 // Every statement rewriter of the data layer on random statements that hold random quoted texts
 // and names: each text leaves it as it came.
-#include "support/ScopedLocale.h"
 #include "support/QuotedStatements.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,11 +1,11 @@
 #include "data/ScriptRunner.h"
-#include "support/ScopedLocale.h"
 #include "data/ConnectionTarget.h"
 #include "data/OracleDialect.h"
 #include "data/ScriptTarget.h"
 #include "data/ado/Connection.h"
 #include "shared/RuntimeError.h"
 #include "shared/Util.h"
+#include "support/ScopedLocale.h"
 #include "support/TestDatabase.h"
 
 #include "support/QtPrinters.h"

@@ -1,8 +1,8 @@
 #include "data/SqlHelpers.h"
-#include "support/ScopedLocale.h"
 #include "shared/RuntimeError.h"
-#include "support/Errors.h"
 #include "shared/Util.h"
+#include "support/Errors.h"
+#include "support/ScopedLocale.h"
 
 #include "support/QtPrinters.h"
 

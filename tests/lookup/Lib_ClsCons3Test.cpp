@@ -1,9 +1,9 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "DemoLookup.h"
+#include "lookup/DefaultMasks.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
 #include "lookup/MasksFile.h"
-#include "lookup/DefaultMasks.h"
 
 #include <QComboBox>
 #include <QDir>

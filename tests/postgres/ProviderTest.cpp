@@ -1,11 +1,11 @@
 // The PostgreSQL provider against a real server through psqlODBC: types, the dialect step,
 // errors and new keys.
 #include "PostgresEnvironment.h"
-#include "support/QtPrinters.h"
 #include "data/ado/AdoTypes.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
+#include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>

@@ -1,7 +1,6 @@
 // The PostgreSQL connection made safe: TLS when asked for, standard strings in every session,
 // and the password given to the running program without its command line showing it.
 #include "PostgresEnvironment.h"
-#include "support/QtPrinters.h"
 #include "data/DB_Dll.h"
 #include "data/ado/Connection.h"
 #include "data/ado/Recordset.h"
@@ -9,6 +8,7 @@
 #include "data/login/frmAcceso.h"
 #include "startup/ModGlobal.h"
 #include "support/ProgramProcess.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // demo grants them: a hand-typed filter that names a restricted table reads nothing and says so,
 // while the program's own roads (the grid, its filter, a write, the synonyms) still work.
 #include "ContactsOnServer.h"
-#include "support/QtPrinters.h"
 #include "data/ado/AdoTypes.h"
+#include "support/QtPrinters.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

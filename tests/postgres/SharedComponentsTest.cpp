@@ -2,15 +2,15 @@
 // entry, the administrator mark, configuration values, value lookups, schema helpers and
 // the lookup dialogs' statements.
 #include "PostgresEnvironment.h"
-#include "support/QtPrinters.h"
 #include "data/DB_Dll.h"
 #include "data/login/QtLoginAsker.h"
 #include "data/login/frmAcceso.h"
+#include "lookup/DefaultMasks.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
-#include "lookup/DefaultMasks.h"
 #include "startup/ModGlobal.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QComboBox>

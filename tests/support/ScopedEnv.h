@@ -13,8 +13,10 @@ public:
         qunsetenv(name_);
     }
     ~ScopedEnv() {
-        if (previous_) qputenv(name_, *previous_);
-        else qunsetenv(name_);
+        if (previous_)
+            qputenv(name_, *previous_);
+        else
+            qunsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -1,14 +1,14 @@
 #include "contacts/clipboard/GridClipboard.h"
 
-#include "contacts/cells/CellBlock.h"
-#include "contacts/text/CellRule.h"
-#include "contacts/session/EditState.h"
 #include "contacts/TaskProgress.h"
+#include "contacts/cells/CellBlock.h"
+#include "contacts/editing/GridEditor.h"
+#include "contacts/editing/RowWriter.h"
 #include "contacts/export/ExportNames.h"
 #include "contacts/grid/FlexGrid.h"
-#include "contacts/editing/GridEditor.h"
+#include "contacts/session/EditState.h"
+#include "contacts/text/CellRule.h"
 #include "contacts/text/NumberText.h"
-#include "contacts/editing/RowWriter.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 #include "shared/RuntimeError.h"
@@ -153,9 +153,9 @@ void GridClipboard::copy(bool titles) {
         std::optional<CellBlock::Copy> copy;
         {
             const WaitCursor wait;
-            copy = CellBlock::copy(grid_.cells(), range, titles,
-                                   TaskProgress::dialog(&window_, u"Copiar"_s,
-                                                               u"Copiando las celdas..."_s, 1s));
+            copy = CellBlock::copy(
+                grid_.cells(), range, titles,
+                TaskProgress::dialog(&window_, u"Copiar"_s, u"Copiando las celdas..."_s, 1s));
         }
         // Cancelled: the clipboard keeps what it held.
         if (!copy) return;

@@ -1,10 +1,10 @@
 #include "contacts/editing/GridEditor.h"
 
+#include "contacts/editing/RowWriter.h"
+#include "contacts/grid/FlexGrid.h"
 #include "contacts/load/DataControl.h"
 #include "contacts/session/EditState.h"
-#include "contacts/grid/FlexGrid.h"
 #include "contacts/text/NumberText.h"
-#include "contacts/editing/RowWriter.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
 #include "shared/Teclado.h"

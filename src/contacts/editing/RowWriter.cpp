@@ -1,11 +1,11 @@
 #include "contacts/editing/RowWriter.h"
 
 #include "contacts/cells/CellStore.h"
+#include "contacts/cells/GridSource.h"
+#include "contacts/grid/FlexGrid.h"
 #include "contacts/load/DataControl.h"
 #include "contacts/session/EditState.h"
 #include "contacts/session/FieldConflicts.h"
-#include "contacts/grid/FlexGrid.h"
-#include "contacts/cells/GridSource.h"
 #include "data/DB_Dll.h"
 #include "data/SqlHelpers.h"
 #include "data/ado/AdoTypes.h"
@@ -199,6 +199,7 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
         bool asked = false;
         std::vector<int> kept;
         std::vector<int> set;
+        std::unordered_map<int, Variant> read; // what each field held before this write
         for (int c : changed) {
             if (among(refused, c)) continue;
             const QString text = grid_.TextMatrix(row, c);
@@ -206,6 +207,7 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
             const bool done = p.step([&] {
                 ado::Field field = registro_->Fields(c);
                 const Variant stored = field.Value();
+                read[c] = stored;
                 const QString now = GridSource::displayText(stored);
                 const bool meanwhile =
                     !storedUnchanged(row, c, stored) || readBefore_.contains(cellKey(row, c));
@@ -287,10 +289,14 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
                 }
             }
         }
+        QList<Journal::Field> journaled;
         for (int c : written) {
             const Variant value = registro_->Fields(c).Value();
             remember(row, c, GridSource::displayText(value), value);
+            journaled << Journal::Field{registro_->Fields(c).Name(), read[c], value};
         }
+        if (journal_ && !written.empty())
+            journal_->written(Journal::Kind::Update, state_.RecordSource, key, journaled);
         return refused.empty() ? Outcome::Written : Outcome::Failed;
     }
 }
@@ -393,6 +399,16 @@ RowWriter::Outcome RowWriter::writeNew(int row, std::vector<int>& refused) {
         }
     }
     after.step([&] { grid_.Refresh(); });
+    if (journal_) {
+        QList<Journal::Field> journaled;
+        after.step([&] {
+            for (int c = 0; c < rs.FieldCount(); ++c)
+                journaled << Journal::Field{rs.Fields(c).Name(), Variant::null(),
+                                            rs.Fields(c).Value()};
+            journal_->written(Journal::Kind::Insert, state_.RecordSource,
+                              GridSource::displayText(rs.Fields(0).Value()), journaled);
+        });
+    }
     return refused.empty() ? Outcome::Written : Outcome::Failed;
 }
 
@@ -517,9 +533,15 @@ void RowWriter::deleteRows(int first, int last) {
             failed = true;
             continue;
         }
+        // The whole record, so that it can be brought back.
+        QList<Journal::Field> journaled;
+        for (int c = 0; journal_ && c < elimina_->FieldCount(); ++c)
+            journaled << Journal::Field{elimina_->Fields(c).Name(), elimina_->Fields(c).Value(),
+                                        Variant::null()};
         const bool gone = p.step([&] { elimina_->Delete(ado::adAffectCurrent); });
         if (p.left()) return;
         if (!gone) continue;
+        if (journal_) journal_->written(Journal::Kind::Delete, state_.RecordSource, key, journaled);
         p.step([&] { grid_.RemoveItem(row); });
         if (p.left()) return;
         ++deleted;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "contacts/text/CellRule.h"
+#include "contacts/history/WriteJournal.h"
 #include "contacts/session/FieldConflicts.h"
 #include "contacts/session/PendingRow.h"
+#include "contacts/text/CellRule.h"
 #include "shared/Variant.h"
 
 #include <QString>
@@ -111,6 +112,8 @@ public:
 
     // Called whenever the pending row changes (0: none), so the window can mark it.
     std::function<void(int row)> pendingChanged;
+    // Told of every committed update, new record and deletion (not owned; may be null).
+    void setJournal(WriteJournal* journal) { journal_ = journal; }
 
 private:
     enum class Outcome { Written, Failed };
@@ -165,4 +168,5 @@ private:
         int firstChanged = -1;
     };
     std::optional<Failure> failure_;
+    WriteJournal* journal_ = nullptr;
 };

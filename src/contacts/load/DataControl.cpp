@@ -1,8 +1,8 @@
 #include "contacts/load/DataControl.h"
 
 #include "contacts/TaskProgress.h"
-#include "contacts/export/ExportNames.h"
 #include "contacts/cells/RecordsetGridSource.h"
+#include "contacts/export/ExportNames.h"
 #include "data/ado/Connection.h"
 #include "data/ado/FetchProgress.h"
 #include "data/ado/RowStore.h"

@@ -39,4 +39,3 @@ struct AdoFixture : ::testing::Test {
         cnn.Open(db.connectionString());
     }
 };
-
