@@ -117,9 +117,11 @@ int main(int argc, char** argv) {
         operatorPrompts.setWindow(&window);
         window.Form_Load();
         // Where the operator left it; the first time, at its designed size.
-        window.keepPlacement(WindowPlacement(ProgramFolders::ofThisProgram().operatorFolder() +
-                                                 QStringLiteral("/contactos.conf"),
-                                             QStringLiteral("FrmContactos/geometria")));
+        const QString settings =
+            ProgramFolders::ofThisProgram().operatorFolder() + QStringLiteral("/contactos.conf");
+        window.keepPlacement(WindowPlacement(settings, QStringLiteral("FrmContactos/geometria")));
+        // The grid's columns as the operator left them on this database and table.
+        window.keepColumns(settings);
         window.show();
         return QApplication::exec();
     } catch (const ProgramEnd&) {

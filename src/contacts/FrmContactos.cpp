@@ -8,13 +8,17 @@
 #include "contacts/clipboard/GridClipboard.h"
 #include "contacts/editing/GridEditor.h"
 #include "contacts/editing/RowWriter.h"
+#include "contacts/editing/ZoomBox.h"
 #include "contacts/export/ExcelExport.h"
 #include "contacts/export/ExportNames.h"
 #include "contacts/export/HtmlExport.h"
 #include "contacts/filter/FilterView.h"
+#include "contacts/filter/SelectionFilter.h"
 #include "contacts/find/FindBar.h"
+#include "contacts/grid/ColumnLayout.h"
 #include "contacts/grid/FlexGrid.h"
 #include "contacts/grid/GridPlace.h"
+#include "contacts/grid/GridStatus.h"
 #include "contacts/grid/TextFit.h"
 #include "contacts/history/JournalRecorder.h"
 #include "contacts/load/DataControl.h"
@@ -169,6 +173,12 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     arial.setPointSize(8);
     DataGrid1->setFont(arial);
 
+    columns_ = new ColumnLayout(*DataGrid1, this);
+    // Under the grid: the rows shown, and the count and sum of a selection.
+    lblEstado = new GridStatus(*DataGrid1, *data1, FrmPlanilla);
+    lblEstado->setGeometry(DataGrid1->x(), DataGrid1->geometry().bottom() + 1, DataGrid1->width(),
+                           lblEstado->sizeHint().height());
+
     TxtEdit = place(new QLineEdit(FrmPlanilla), 1320, 960, 975, 285);
     TxtEdit->setObjectName(QStringLiteral("TxtEdit"));
     TxtEdit->setStyleSheet(QStringLiteral("QLineEdit { background-color: #FFFFC0; }"));
@@ -207,6 +217,16 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
                                                  ModGlobal::gTeclado(), *this);
     findBar_ = new FindBar(*DataGrid1, *FrmPlanilla, FrmPlanilla);
     clipboard_->addToMenu(findBar_->buscar);
+    // The grid's daily tools: a filter from the current cell.
+    selectionFilter_ = new SelectionFilter(*DataGrid1, *FrmFiltro, *data1, ModGlobal::gDB(), this);
+    for (QAction* a : selectionFilter_->menuBlock())
+        clipboard_->addToMenu(a);
+    // ...and the current cell in a large box.
+    zoom_ = new GridZoom(*DataGrid1, *editor_, *clipboard_, state, *this);
+    auto* zoomBlock = new QAction(this);
+    zoomBlock->setSeparator(true);
+    clipboard_->addToMenu(zoomBlock);
+    clipboard_->addToMenu(zoom_->zoom);
     history_ = std::make_unique<ChangeHistory>(ChangeHistory::Window{
         *this, *Toolbar2, *DataGrid1, *data1, ModGlobal::gDB(), *writer_, *clipboard_, state,
         [this](const QString& what) { return resolvePendingRow(what); }});
@@ -220,12 +240,14 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int i) { Combo1_Click(i); });
     connect(data1, &DataControl::refreshed, this, [this] {
         loadGrid();
+        columns_->apply();
         // A reload shows the rows in the order they were read: no sort of the selector applies.
         const QSignalBlocker quiet(Combo1);
         Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         loadStopped_ = false;
         showLoad();
         showFilter();
+        selectionFilter_->update();
     });
     connect(data1, &DataControl::rowsRead, this, [this] {
         DataGrid1->sourceGrew();
@@ -692,6 +714,11 @@ void FrmContactos::markPending(int row) {
         DataGrid1->setRowTint(row, QColor(255, 236, 179), QStringLiteral("sin grabar"));
 }
 
+void FrmContactos::keepColumns(const QString& settingsPath) {
+    columns_->keep(settingsPath, ColumnLayout::keyFor(connectionString, state.RecordSource),
+                   state.gTieneId ? 0 : -1);
+}
+
 void FrmContactos::keepPlacement(const WindowPlacement& placement) {
     placement_ = placement;
     placement_->restore(*this);
@@ -720,6 +747,7 @@ void FrmContactos::closeEvent(QCloseEvent* event) {
     }
     data1->StopLoad();
     if (placement_) placement_->save(*this);
+    columns_->save();
     QWidget::closeEvent(event);
 }
 
@@ -742,8 +770,15 @@ void FrmContactos::Form_Resize() {
                             px(positive(tw(height()) - tw(FrmPlanilla->y()) - 400)));
     });
     p.step([&] { DataGrid1->setWidth(int(positive(tw(FrmPlanilla->width()) - 150))); });
+    // The status line takes its height from the grid's room.
     p.step([&] {
-        DataGrid1->setHeight(int(positive(tw(FrmPlanilla->height()) - DataGrid1->Top() - 120)));
+        DataGrid1->setHeight(int(positive(tw(FrmPlanilla->height()) - DataGrid1->Top() - 120 -
+                                          tw(lblEstado->height()))));
+    });
+    p.step([&] {
+        lblEstado->setGeometry(DataGrid1->x(),
+                               px(tw(FrmPlanilla->height()) - 120) - lblEstado->height(),
+                               DataGrid1->width(), lblEstado->height());
     });
     p.step([&] {
         Toolbar2->move(px(positive(tw(FrmPlanilla->width()) - tw(Toolbar2->width()) - 240)),

@@ -50,6 +50,10 @@ std::optional<QString> OperatorScenario::run(const QString& program, const QStri
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString OperatorScenario::settingsFile() const {
+    return work_->filePath(u"home/.config/contactos/contactos.conf"_s);
+}
+
 QStringList OperatorScenario::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : env.keys()) {

@@ -61,6 +61,8 @@ protected:
     void kill();
     // The folder where the program keeps the rows it could not write (its data folder's).
     static QString keptFolder();
+    // The operator's settings file (where the window and the columns were left).
+    QString settingsFile() const;
     // The files of that folder that hold a text.
     static QStringList keptWith(const QString& text);
     // Closes the main window as the operator does (Alt+F4) and waits for the program to end.

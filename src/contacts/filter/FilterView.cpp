@@ -147,14 +147,19 @@ void FilterView::Cargar_Datos() {
     lstFields->clear();
     ado::Recordset& rs = data1_.Recordset();
     for (long i = 0; i < rs.FieldCount(); ++i) {
-        ado::Field f = rs.Fields(i);
-        const QString t =
-            FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
-        const QString c =
-            FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
-        cboField->addItem(t + u'.' + c);
-        lstFields->addItem(c);
+        const QString entry = campo(i);
+        cboField->addItem(entry);
+        lstFields->addItem(entry.mid(entry.indexOf(u'.') + 1));
     }
+}
+
+QString FilterView::campo(long column) {
+    ado::Field f = data1_.Recordset().Fields(column);
+    const QString t =
+        FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
+    const QString c =
+        FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
+    return t + u'.' + c;
 }
 
 void FilterView::cboField_Click() {
@@ -391,6 +396,54 @@ void FilterView::cmdOK_Click() {
                    QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
                                   "sentencia."),
                    foundNothing);
+}
+
+bool FilterView::narrow(const QString& condition) {
+    // The statement names its fields and its order from the lists the view fills.
+    if (cboField->count() == 0) {
+        try {
+            Cargar_Datos();
+        } catch (const RuntimeError&) {
+        }
+    }
+    const QString box = txtCriteria->toPlainText();
+    const QString before = criterioAplicado();
+    const QString wanted =
+        before.isEmpty() ? condition : before + QStringLiteral("\nAnd ") + condition;
+    txtCriteria->setPlainText(wanted);
+    bool nothing = false;
+    // A condition taken from a cell that finds nothing brings the rows shown before back.
+    const auto foundNothing = [&] {
+        if (data1_.Loading() || data1_.RowsRead() > 0) return false;
+        nothing = true;
+        prompts().message(QStringLiteral("Ninguna fila cumple el filtro:\n%1\n\nLa grilla vuelve a "
+                                         "mostrar las filas de antes.")
+                              .arg(applied_),
+                          QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Information);
+        txtCriteria->setPlainText(before);
+        try {
+            if (before.isEmpty())
+                QuitarFiltro();
+            else
+                AplicarFiltro();
+        } catch (const RuntimeError& e) {
+            prompts().message(
+                QStringLiteral("No se pudieron volver a leer las filas de antes.\n\n") +
+                    e.description(),
+                QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
+        }
+        return false;
+    };
+    const QString grouped = FilterText::criterio(
+        FilterText::agrupado(QString(wanted).replace(u'\n', QStringLiteral("\r\n"))));
+    reloadAndClose([this] { AplicarFiltro(); },
+                   QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
+                                  "sentencia."),
+                   foundNothing);
+    const bool applied = !nothing && criterioAplicado() == grouped;
+    // The box keeps what the operator had in it unless the filter changed.
+    if (!applied) txtCriteria->setPlainText(box);
+    return applied;
 }
 
 void FilterView::cmdQuitar_Click() {

@@ -123,6 +123,13 @@ public:
     // next row; it stays on the last cell (the first, backwards). Ctrl+Tab and Ctrl+Shift+Tab
     // leave the grid for the window's next (previous) control.
     void tabMove(bool backwards);
+    // The shown column `steps` places from `col` in the order the header shows the columns
+    // (negative: to the left), as far as there are shown columns that way; `col` when none. With
+    // no column moved or hidden, col + steps within 0..Cols-1.
+    int shownColumn(int col, int steps) const;
+    // The first (last) column the header shows.
+    int firstShownColumn() const;
+    int lastShownColumn() const;
     // Reorders the data rows by the selected columns (Col to ColSel, left to right), stable; the
     // header stays. Modes as CellStore::SortMode, 0 to 6; Row and Col keep their numbers.
     void Sort(int mode);
@@ -148,6 +155,10 @@ Q_SIGNALS:
     // Raised just before the current cell changes (mouse, keyboard, setRow/setCol), while Row and
     // Col still name the cell being left.
     void LeaveCell();
+    // The current cell or the selection changed (told after the change; many moves in a row,
+    // as the writers make them, are many signals: listeners that count cells wait for the event
+    // loop).
+    void SelChange();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -21,6 +21,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         // As an int: what every delegate of this Qt reads back.
         return int(side | Qt::AlignVCenter);
     }
+    case NullRole:
+        return store_.isNull(index.row(), index.column());
     case Qt::BackgroundRole: {
         if (rowTints_.empty() && cellTints_.empty()) return {};
         const std::uint32_t id = store_.rowId(index.row());

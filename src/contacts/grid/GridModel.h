@@ -14,6 +14,10 @@ class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // True (a bool) for a cell that shows its source's Null: the delegate draws it apart from an
+    // empty text, which the display text cannot.
+    static constexpr int NullRole = Qt::UserRole + 1;
+
     explicit GridModel(QObject* parent = nullptr);
 
     const CellStore& store() const { return store_; }
