@@ -50,8 +50,9 @@ SelectionFilter::SelectionFilter(FlexGrid& grid, FilterView& view, DataControl& 
     update();
 }
 
+// "Quitar filtro" is in the menu once, beside "Filtro…"; here it is only a key of the grid.
 QList<QAction*> SelectionFilter::menuBlock() const {
-    return {separator_, porSeleccion, excluirSeleccion, porTexto, quitarFiltro};
+    return {separator_, porSeleccion, excluirSeleccion, porTexto};
 }
 
 void SelectionFilter::update() {
