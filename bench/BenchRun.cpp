@@ -16,10 +16,13 @@ namespace BenchRun {
 }
 
 Run run(const QString& program, const QStringList& arguments, bool discardOutput,
-        const QString& inputFile) {
+        const QString& inputFile, const QStringList& environment) {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    p.setProcessEnvironment(variables);
     if (discardOutput) p.setStandardOutputFile(QProcess::nullDevice());
     if (!inputFile.isEmpty()) p.setStandardInputFile(inputFile);
     QElapsedTimer t;

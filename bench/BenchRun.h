@@ -18,10 +18,10 @@ struct Run {
 
 // Prints the failure and ends the benchmark (exit handlers run: a server it started stops).
 [[noreturn]] void die(const QString& text);
-// Runs a program to its end; its output is kept unless it goes to /dev/null. Dies when the
-// program fails.
+// Runs a program to its end; its output is kept unless it goes to /dev/null. `environment`
+// ("NAME=value") is added to the benchmark's own. Dies when the program fails.
 Run run(const QString& program, const QStringList& arguments, bool discardOutput = false,
-        const QString& inputFile = {});
+        const QString& inputFile = {}, const QStringList& environment = {});
 // The "key value" lines of a measuring run.
 Figures parse(const QByteArray& output);
 double median(std::vector<double> v);

@@ -107,65 +107,108 @@ void goal(bool pass, const QString& text) {
 int postgresBench(const QString& self, const std::vector<long>& sizes, int runs,
                   const QString& dataDir) {
     const Server server = start(dataDir);
-    std::printf("PostgreSQL %s through psqlODBC; times in ms (medians of %d runs), memory in MB.\n"
-                "The program's load includes the start-up (connection, settings) and the first "
-                "paint; psql's\nCOPY is a whole run of psql, its output sent to /dev/null.\n",
-                qPrintable(server.scalar(u"postgres"_s, u"SHOW server_version"_s)), runs);
-    double loadMs = 0, copyMs = 0, peakMb = 0, dataMb = 0;
-    long rows = 0;
+    std::printf(
+        "PostgreSQL %s; times in ms (medians of %d runs), memory in MB.\n"
+        "The program's load includes the start-up (connection, settings) and the first paint; it\n"
+        "reads through libpq, and again through psqlODBC. psql's \\copy is a whole run of psql,\n"
+        "its output sent to /dev/null; the C floor is a plain loop over libpq that streams the\n"
+        "same rows (single-row mode) and copies every value as text.\n",
+        qPrintable(server.scalar(u"postgres"_s, u"SHOW server_version"_s)), runs);
+    const QString statement = u"SELECT * FROM MA_contactos ORDER BY id"_s;
+    struct Result {
+        long rows = 0;
+        double loadMs = 0, odbcLoadMs = 0, copyMs = 0, peakMb = 0, odbcPeakMb = 0, dataMb = 0;
+    };
+    std::vector<Result> results;
     for (const long size : sizes) {
         const QString name = database(server, dataDir, size);
         const QString parameters =
             u"@Server=PG:127.0.0.1:%1;@DbName=%2;@Usuario=admin;@Password=demo;"_s.arg(server.port,
                                                                                        name);
-        dataMb = dataBytes(server, name) / 1048576.0;
+        Result r;
+        r.rows = size;
+        r.dataMb = dataBytes(server, name) / 1048576.0;
         // psqlODBC alone, with the settings the program gives it, on the program's statement.
         const QString odbc = ado::ProviderSettings::resolve(
                                  ado::ProviderSettings::postgresConnectionString(
-                                     u"127.0.0.1:"_s + server.port, name, u"admin"_s, u"demo"_s))
+                                     u"127.0.0.1:"_s + server.port, name, u"admin"_s, u"demo"_s) +
+                                 u"Driver={PostgreSQL Unicode};"_s)
                                  .odbcString;
-        std::vector<Figures> loads;
-        std::vector<double> copySame, copyTable, driver;
+        const QString conninfo =
+            u"host=127.0.0.1 port=%1 dbname=%2 user=admin"_s.arg(server.port, name);
+        std::vector<Figures> loads, odbcLoads;
+        std::vector<double> copySame, copyTable, native, driver;
         for (int i = 0; i < runs; ++i) {
             std::fprintf(stderr, "  PostgreSQL, %ld rows, run %d of %d\n", size, i + 1, runs);
             loads.push_back(parse(run(self, {u"--child"_s, u"load"_s, parameters}).output));
             // The statement the program sends for the table, and the table as it lies.
             copySame.push_back(
                 run(u"psql"_s,
-                    server.psql(name)
-                        << u"-c"_s << u"COPY (SELECT * FROM MA_contactos ORDER BY id) TO STDOUT"_s,
+                    server.psql(name) << u"-c"_s << u"\\copy (%1) TO '/dev/null'"_s.arg(statement),
                     true)
                     .wallMs);
+            native.push_back(run(toolDir + u"/native_fetch"_s, {conninfo, statement}).wallMs);
+            odbcLoads.push_back(parse(run(self, {u"--child"_s, u"load"_s, parameters}, false, {},
+                                          {u"CONTACTOS_POSTGRESQL_DRIVER=PostgreSQL Unicode"_s})
+                                          .output));
             driver.push_back(run(toolDir + u"/driver_fetch"_s,
                                  {odbc, u"SELECT * FROM MA_contactos ORDER BY \"id\""_s})
                                  .wallMs);
             copyTable.push_back(
-                run(u"psql"_s, server.psql(name) << u"-c"_s << u"COPY MA_contactos TO STDOUT"_s,
-                    true)
+                run(u"psql"_s,
+                    server.psql(name) << u"-c"_s << u"\\copy MA_contactos TO '/dev/null'"_s, true)
                     .wallMs);
         }
         const Figures load = medians(loads);
-        rows = size;
-        loadMs = load.value(u"load_ms"_s);
-        copyMs = median(copySame);
-        peakMb = load.value(u"load_hwm_kb"_s) / 1024;
+        const Figures odbcLoad = medians(odbcLoads);
+        if (load.value(u"grid_rows"_s) != double(size) ||
+            odbcLoad.value(u"grid_rows"_s) != double(size))
+            die(u"the grid holds %1 rows (%2 through psqlODBC) of %3"_s
+                    .arg(load.value(u"grid_rows"_s))
+                    .arg(odbcLoad.value(u"grid_rows"_s))
+                    .arg(size));
+        r.loadMs = load.value(u"load_ms"_s);
+        r.odbcLoadMs = odbcLoad.value(u"load_ms"_s);
+        r.copyMs = median(copySame);
+        r.peakMb = load.value(u"load_hwm_kb"_s) / 1024;
+        r.odbcPeakMb = odbcLoad.value(u"load_hwm_kb"_s) / 1024;
         std::printf("\n%ld rows (table data as UTF-8 text: %.1f MB; grid rows %.0f)\n", size,
-                    dataMb, load.value(u"grid_rows"_s));
+                    r.dataMb, load.value(u"grid_rows"_s));
         std::printf("  %-34s %10s   %-26s %10s   %8s\n", "measure", "program", "reference", "ref.",
                     "ratio");
-        line("load, ms", loadMs, copyMs, "psql COPY, same query");
-        line("load, ms (vs the table's COPY)", loadMs, median(copyTable), "psql COPY of the table");
-        line("load, ms (vs the driver alone)", loadMs, median(driver), "psqlODBC alone");
-        line("the driver alone, ms", median(driver), copyMs, "psql COPY, same query");
-        line("load peak memory (VmHWM), MB", peakMb, dataMb, "table data");
+        line("first rows painted, ms", load.value(u"first_rows_ms"_s), 300, "goal");
+        line("load, ms", r.loadMs, r.copyMs, "psql \\copy, same query");
+        line("load, ms (vs the table's \\copy)", r.loadMs, median(copyTable),
+             "psql \\copy of the table");
+        line("load, ms (vs the C floor)", r.loadMs, median(native), "libpq alone (C)");
+        line("the C floor, ms", median(native), r.copyMs, "psql \\copy, same query");
+        line("load peak memory (VmHWM), MB", r.peakMb, r.dataMb, "table data");
+        std::printf("  through psqlODBC (CONTACTOS_POSTGRESQL_DRIVER=\"PostgreSQL Unicode\"):\n");
+        line("  first rows painted, ms", odbcLoad.value(u"first_rows_ms"_s), 300, "goal");
+        line("  load, ms", r.odbcLoadMs, r.copyMs, "psql \\copy, same query");
+        line("  load, ms (vs the driver alone)", r.odbcLoadMs, median(driver), "psqlODBC alone");
+        line("  the driver alone, ms", median(driver), r.copyMs, "psql \\copy, same query");
+        line("  load peak memory (VmHWM), MB", r.odbcPeakMb, r.dataMb, "table data");
+        results.push_back(r);
     }
-    std::printf("\nGoals, at %ld rows%s:\n", rows,
-                rows < 1000000 ? " (the goals are set for 1,000,000)" : "");
-    goal(loadMs <= 2 * copyMs,
-         u"load at most 2 x psql's read: %1 x"_s.arg(loadMs / copyMs, 0, 'f', 2));
-    goal(peakMb <= 2 * dataMb + 50,
-         u"load peak at most 2 x data + 50 MB: %1 MB of %2 MB allowed"_s.arg(peakMb, 0, 'f', 0)
-             .arg(2 * dataMb + 50, 0, 'f', 0));
+    std::printf("\nGoals:\n");
+    for (const Result& r : results) {
+        const QString at = u"%1 rows: "_s.arg(r.rows);
+        // 1.5 x psql's read from 1,000,000 rows on; 2 x at 10,000 rows and under, where the
+        // window's start-up is most of the load; 1.75 x between.
+        const double limit = r.rows >= 1000000 ? 1.5 : r.rows <= 10000 ? 2.0 : 1.75;
+        goal(r.loadMs <= limit * r.copyMs,
+             at + u"load at most %1 x psql's \\copy: %2 x"_s.arg(limit).arg(r.loadMs / r.copyMs, 0,
+                                                                            'f', 2));
+        goal(r.peakMb <= 2 * r.dataMb + 50,
+             at + u"load peak at most 2 x data + 50 MB: %1 MB of %2 MB allowed"_s
+                      .arg(r.peakMb, 0, 'f', 0)
+                      .arg(2 * r.dataMb + 50, 0, 'f', 0));
+        goal(r.peakMb <= 1.05 * r.odbcPeakMb + 3,
+             at + u"load peak as psqlODBC's or less: %1 MB, %2 MB through psqlODBC"_s
+                      .arg(r.peakMb, 0, 'f', 0)
+                      .arg(r.odbcPeakMb, 0, 'f', 0));
+    }
     stopServer();
     return 0;
 }

@@ -99,15 +99,19 @@ double dataBytes(const QString& file) {
 // The bare libxlsxwriter program writes one worksheet: beyond its rows it is no reference.
 constexpr long bareXlsxMaxRows = 1048576 - 5;
 
+// The program's road to SQLite through the SQLite ODBC driver, beside its own (libsqlite3).
+const QStringList odbcRoad = {u"CONTACTOS_SQLITE_DRIVER=SQLite3"_s};
+
 struct Size {
     long rows = 0;
     bool huge = false;
     double seconds = 0; // the size's measuring, from the database ready to its last run
-    Figures load;       // medians of the load runs
+    Figures load;       // medians of the load runs (libsqlite3)
+    Figures odbcLoad;   // medians of the load runs through the SQLite ODBC driver
     Figures full;       // medians of the full runs
     Figures html;       // medians of the HTML export runs (empty when not run)
     double dataMb = 0;
-    double refLoadMs = 0, driverMs = 0, refHtmlMs = 0, pyXlsxMs = 0, bareXlsxMs = 0,
+    double refLoadMs = 0, nativeMs = 0, driverMs = 0, refHtmlMs = 0, pyXlsxMs = 0, bareXlsxMs = 0,
            bareExtraKb = 0;
 };
 
@@ -119,8 +123,8 @@ Size measure(const QString& self, const QString& file, long rows, int runs, long
     s.rows = rows;
     s.huge = huge;
     s.dataMb = dataBytes(file) / 1048576.0;
-    std::vector<Figures> loads, fulls, bare, htmls;
-    std::vector<double> refLoad, driver, refHtml, py;
+    std::vector<Figures> loads, odbcLoads, fulls, bare, htmls;
+    std::vector<double> refLoad, native, driver, refHtml, py;
     for (int i = 0; i < runs; ++i) {
         std::fprintf(stderr, "  %ld rows, run %d of %d\n", rows, i + 1, runs);
         loads.push_back(parse(run(self, {u"--child"_s, u"load"_s, file}).output));
@@ -129,6 +133,13 @@ Size measure(const QString& self, const QString& file, long rows, int runs, long
             die(u"the grid holds %1 rows of %2"_s.arg(loads.back().value(u"grid_rows"_s))
                     .arg(rows));
         refLoad.push_back(run(sqlite3(), {file, u"SELECT * FROM MA_contactos"_s}, true).wallMs);
+        native.push_back(run(toolDir + u"/native_fetch"_s, {file}).wallMs);
+        odbcLoads.push_back(
+            parse(run(self, {u"--child"_s, u"load"_s, file}, false, {}, odbcRoad).output));
+        if (odbcLoads.back().value(u"grid_rows"_s) != double(rows))
+            die(u"through the ODBC driver the grid holds %1 rows of %2"_s
+                    .arg(odbcLoads.back().value(u"grid_rows"_s))
+                    .arg(rows));
         driver.push_back(run(toolDir + u"/driver_fetch"_s, {file}).wallMs);
         fulls.push_back(parse(run(self, {u"--child"_s, u"full"_s, file}).output));
         // A huge size writes the page once.
@@ -150,11 +161,13 @@ Size measure(const QString& self, const QString& file, long rows, int runs, long
     }
     if (!htmls.empty()) s.html = medians(htmls);
     s.load = medians(loads);
+    s.odbcLoad = medians(odbcLoads);
     s.full = medians(fulls);
     const Figures b = medians(bare);
     s.bareXlsxMs = b.value(u"write_ms"_s);
     s.bareExtraKb = b.value(u"extra_kb"_s);
     s.refLoadMs = median(refLoad);
+    s.nativeMs = median(native);
     s.driverMs = median(driver);
     s.refHtmlMs = refHtml.empty() ? 0 : median(refHtml);
     s.pyXlsxMs = median(py);
@@ -184,10 +197,18 @@ void printSize(const Size& s) {
     line("  of which window and start-up, ms",
          l.value(u"part_construct_ms"_s) + l.value(u"part_startup_ms"_s), 0, "");
     const double load = l.value(u"load_ms"_s);
+    const double odbcLoad = s.odbcLoad.value(u"load_ms"_s);
     line("whole load, ms", load, s.refLoadMs, "sqlite3 SELECT *");
-    line("whole load, ms (vs driver alone)", load, s.driverMs, "ODBC driver alone");
-    line("the driver alone, ms", s.driverMs, s.refLoadMs, "sqlite3 SELECT *");
+    line("whole load, ms (vs the C floor)", load, s.nativeMs, "libsqlite3 alone (C)");
+    line("the C floor, ms", s.nativeMs, s.refLoadMs, "sqlite3 SELECT *");
     line("load peak memory (VmHWM), MB", l.value(u"load_hwm_kb"_s) / 1024, s.dataMb, "table data");
+    std::printf("  through the SQLite ODBC driver (CONTACTOS_SQLITE_DRIVER=SQLite3):\n");
+    line("  first rows painted, ms", s.odbcLoad.value(u"first_rows_ms"_s), 300, "goal");
+    line("  whole load, ms", odbcLoad, s.refLoadMs, "sqlite3 SELECT *");
+    line("  whole load, ms (vs driver alone)", odbcLoad, s.driverMs, "ODBC driver alone");
+    line("  the driver alone, ms", s.driverMs, s.refLoadMs, "sqlite3 SELECT *");
+    line("  load peak memory (VmHWM), MB", s.odbcLoad.value(u"load_hwm_kb"_s) / 1024, s.dataMb,
+         "table data");
     // Each part from the end of the one before; "-" where its mark was not seen.
     auto part = [&l](const char* key) {
         const double v = l.value(QString::fromLatin1(key), -1);
@@ -234,10 +255,10 @@ void goal(bool pass, const QString& text) {
     std::printf("  %s  %s\n", pass ? "PASS" : "MISS", qPrintable(text));
 }
 
-// The whole load against sqlite3's read: 2 x at 1,000,000 rows, 2.5 x at the other sizes (the
-// smallest and the largest carry the fixed cost of the start-up and the cost of a huge store).
+// The whole load against sqlite3's read: 1.2 x from 1,000,000 rows on, 2 x at 10,000 rows and
+// under (where the window's start-up is most of it), 1.5 x between.
 double loadRatioGoal(long rows) {
-    return rows == 1000000 ? 2.0 : 2.5;
+    return rows >= 1000000 ? 1.2 : rows <= 10000 ? 2.0 : 1.5;
 }
 
 void printLoadGoals(const Size& s) {
@@ -254,6 +275,12 @@ void printLoadGoals(const Size& s) {
     goal(peakMb <= 2 * s.dataMb + 50,
          at + u"load peak at most 2 x data + 50 MB: %1 MB of %2 MB allowed"_s.arg(peakMb, 0, 'f', 0)
                   .arg(2 * s.dataMb + 50, 0, 'f', 0));
+    // Within a twentieth (and a few MB of noise) of the ODBC road's.
+    const double odbcPeakMb = s.odbcLoad.value(u"load_hwm_kb"_s) / 1024;
+    goal(peakMb <= 1.05 * odbcPeakMb + 3,
+         at + u"load peak as the ODBC driver's or less: %1 MB, %2 MB through the driver"_s
+                  .arg(peakMb, 0, 'f', 0)
+                  .arg(odbcPeakMb, 0, 'f', 0));
     double worstSort = 0;
     for (const QString& k : s.full.keys())
         if (k.startsWith(u"sort_"_s)) worstSort = std::max(worstSort, s.full.value(k));
@@ -407,8 +434,10 @@ int main(int argc, char** argv) {
     std::printf(
         "The program's times run from the window's construction: the start-up (settings,\n"
         "connection) included. First rows: to the first paint of the grid showing rows of the\n"
-        "database; whole load: to the last row read and in the grid. The references are whole\n"
-        "runs (sqlite3, the driver alone); the Excel writers are timed writing only; sizes of\n"
+        "database; whole load: to the last row read and in the grid. The program reads through\n"
+        "libsqlite3, and again through the SQLite ODBC driver. The references are whole runs\n"
+        "(sqlite3, a plain C loop over libsqlite3 copying every value as text, the ODBC driver\n"
+        "alone); the Excel writers are timed writing only; sizes of\n"
         "%ld rows and over go without XlsxWriter, and over %ld rows without the bare\n"
         "libxlsxwriter program (it writes one worksheet).\n",
         hugeRows, bareXlsxMaxRows);

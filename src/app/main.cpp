@@ -55,9 +55,11 @@ const char* const helpText =
     "volver a abrir el programa sobre la misma base de datos.\n"
     "\n"
     "Variables de entorno: CONTACTOS_PASSWORD, la contraseña (ver arriba);\n"
-    "CONTACTOS_SQLSERVER_DRIVER, CONTACTOS_ORACLE_DRIVER, CONTACTOS_SQLITE_DRIVER y\n"
-    "CONTACTOS_POSTGRESQL_DRIVER nombran el controlador ODBC de cada plataforma (por omisión\n"
-    "FreeTDS, Oracle, SQLite3 y \"PostgreSQL Unicode\").\n";
+    "CONTACTOS_SQLSERVER_DRIVER y CONTACTOS_ORACLE_DRIVER nombran el controlador ODBC de SQL\n"
+    "Server y de Oracle. SQLite y PostgreSQL se leen con sus propias bibliotecas (libsqlite3,\n"
+    "libpq); para ir por ODBC, nombre el controlador en CONTACTOS_SQLITE_DRIVER (SQLite3) o\n"
+    "CONTACTOS_POSTGRESQL_DRIVER (\"PostgreSQL Unicode\"), o con Driver= en una cadena de\n"
+    "conexión ya armada (Provider=SQLite;Data Source=base.db;Driver=SQLite3;).\n";
 
 // --help and --version are answered before Qt is started, so they need no display and open no
 // database. Any other command line is the suite's parameter string.
@@ -115,9 +117,11 @@ int main(int argc, char** argv) {
         operatorPrompts.setWindow(&window);
         window.Form_Load();
         // Where the operator left it; the first time, at its designed size.
-        window.keepPlacement(WindowPlacement(ProgramFolders::ofThisProgram().operatorFolder() +
-                                                 QStringLiteral("/contactos.conf"),
-                                             QStringLiteral("FrmContactos/geometria")));
+        const QString settings =
+            ProgramFolders::ofThisProgram().operatorFolder() + QStringLiteral("/contactos.conf");
+        window.keepPlacement(WindowPlacement(settings, QStringLiteral("FrmContactos/geometria")));
+        // The grid's columns as the operator left them on this database and table.
+        window.keepColumns(settings);
         window.show();
         return QApplication::exec();
     } catch (const ProgramEnd&) {

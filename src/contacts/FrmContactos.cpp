@@ -1,18 +1,25 @@
 #include "contacts/FrmContactos.h"
 
 #include "contacts/TaskProgress.h"
+#include "contacts/access/ControlNames.h"
+#include "contacts/access/WindowKeys.h"
 #include "contacts/cells/GridSource.h"
 #include "contacts/changes/ChangeHistory.h"
 #include "contacts/clipboard/GridClipboard.h"
 #include "contacts/editing/GridEditor.h"
 #include "contacts/editing/RowMarks.h"
 #include "contacts/editing/RowWriter.h"
+#include "contacts/editing/ZoomBox.h"
 #include "contacts/export/ExcelExport.h"
 #include "contacts/export/ExportNames.h"
 #include "contacts/export/HtmlExport.h"
 #include "contacts/filter/FilterView.h"
+#include "contacts/filter/SelectionFilter.h"
 #include "contacts/find/FindBar.h"
+#include "contacts/grid/ColumnLayout.h"
 #include "contacts/grid/FlexGrid.h"
+#include "contacts/grid/GridPlace.h"
+#include "contacts/grid/GridStatus.h"
 #include "contacts/grid/TextFit.h"
 #include "contacts/history/JournalRecorder.h"
 #include "contacts/load/DataControl.h"
@@ -128,11 +135,11 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
         return a;
     };
     actFiltro =
-        button(QStringLiteral("Filtro"), QStringLiteral("Filtro"), ":/contacts/icons/filtro.png");
+        button(QStringLiteral("Filtro"), QStringLiteral("Filtro"), ":/contacts/icons/filtro.svg");
     actHtm = button(QStringLiteral("HTM"), QStringLiteral("Generar Archivo HTML"),
-                    ":/contacts/icons/htm.png");
+                    ":/contacts/icons/htm.svg");
     actExcel = button(QStringLiteral("Excel"), QStringLiteral("Generar Archivo Excel"),
-                      ":/contacts/icons/excel.png");
+                      ":/contacts/icons/excel.svg");
     // Wide enough for its three buttons whatever the style's margins.
     Toolbar2->resize(std::max(Toolbar2->width(), Toolbar2->sizeHint().width()), Toolbar2->height());
 
@@ -166,6 +173,12 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
     arial.setStyleHint(QFont::SansSerif);
     arial.setPointSize(8);
     DataGrid1->setFont(arial);
+
+    columns_ = new ColumnLayout(*DataGrid1, this);
+    // Under the grid: the rows shown, and the count and sum of a selection.
+    lblEstado = new GridStatus(*DataGrid1, *data1, FrmPlanilla);
+    lblEstado->setGeometry(DataGrid1->x(), DataGrid1->geometry().bottom() + 1, DataGrid1->width(),
+                           lblEstado->sizeHint().height());
 
     TxtEdit = place(new QLineEdit(FrmPlanilla), 1320, 960, 975, 285);
     TxtEdit->setObjectName(QStringLiteral("TxtEdit"));
@@ -208,9 +221,22 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
                                                  ModGlobal::gTeclado(), *this);
     findBar_ = new FindBar(*DataGrid1, *FrmPlanilla, FrmPlanilla);
     clipboard_->addToMenu(findBar_->buscar);
+    // The grid's daily tools: a filter from the current cell.
+    selectionFilter_ = new SelectionFilter(*DataGrid1, *FrmFiltro, *data1, ModGlobal::gDB(), this);
+    for (QAction* a : selectionFilter_->menuBlock())
+        clipboard_->addToMenu(a);
+    // ...and the current cell in a large box.
+    zoom_ = new GridZoom(*DataGrid1, *editor_, *clipboard_, state, *this);
+    auto* zoomBlock = new QAction(this);
+    zoomBlock->setSeparator(true);
+    clipboard_->addToMenu(zoomBlock);
+    clipboard_->addToMenu(zoom_->zoom);
     history_ = std::make_unique<ChangeHistory>(ChangeHistory::Window{
         *this, *Toolbar2, *DataGrid1, *data1, ModGlobal::gDB(), *writer_, *clipboard_, state,
         [this](const QString& what) { return resolvePendingRow(what); }});
+    // The toolbar's functions from the keyboard and in the context menu; names for every control.
+    new WindowKeys(*this, *clipboard_, *actFiltro, *actHtm, *actExcel);
+    ControlNames::nameGridView(*this);
     FrmFiltro->beforeReload = [this] {
         return resolvePendingRow(QStringLiteral("aplicar el filtro"));
     };
@@ -218,12 +244,14 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int i) { Combo1_Click(i); });
     connect(data1, &DataControl::refreshed, this, [this] {
         loadGrid();
+        columns_->apply();
         // A reload shows the rows in the order they were read: no sort of the selector applies.
         const QSignalBlocker quiet(Combo1);
         Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         loadStopped_ = false;
         showLoad();
         showFilter();
+        selectionFilter_->update();
     });
     connect(data1, &DataControl::rowsRead, this, [this] {
         DataGrid1->sourceGrew();
@@ -679,6 +707,11 @@ void FrmContactos::offerKeptRows() {
     }
 }
 
+void FrmContactos::keepColumns(const QString& settingsPath) {
+    columns_->keep(settingsPath, ColumnLayout::keyFor(connectionString, state.RecordSource),
+                   state.gTieneId ? 0 : -1);
+}
+
 void FrmContactos::keepPlacement(const WindowPlacement& placement) {
     placement_ = placement;
     placement_->restore(*this);
@@ -707,6 +740,7 @@ void FrmContactos::closeEvent(QCloseEvent* event) {
     }
     data1->StopLoad();
     if (placement_) placement_->save(*this);
+    columns_->save();
     QWidget::closeEvent(event);
 }
 
@@ -729,8 +763,15 @@ void FrmContactos::Form_Resize() {
                             px(positive(tw(height()) - tw(FrmPlanilla->y()) - 400)));
     });
     p.step([&] { DataGrid1->setWidth(int(positive(tw(FrmPlanilla->width()) - 150))); });
+    // The status line takes its height from the grid's room.
     p.step([&] {
-        DataGrid1->setHeight(int(positive(tw(FrmPlanilla->height()) - DataGrid1->Top() - 120)));
+        DataGrid1->setHeight(int(positive(tw(FrmPlanilla->height()) - DataGrid1->Top() - 120 -
+                                          tw(lblEstado->height()))));
+    });
+    p.step([&] {
+        lblEstado->setGeometry(DataGrid1->x(),
+                               px(tw(FrmPlanilla->height()) - 120) - lblEstado->height(),
+                               DataGrid1->width(), lblEstado->height());
     });
     p.step([&] {
         Toolbar2->move(px(positive(tw(FrmPlanilla->width()) - tw(Toolbar2->width()) - 240)),
@@ -772,8 +813,9 @@ void FrmContactos::showGrid() {
     FrmFiltro->hide();
     FrmPlanilla->show();
     showFilter();
-    // The keys go back to the grid, whatever button brought it back.
+    // The keys go back to the grid, whatever button brought it back, on the cell in sight.
     DataGrid1->setFocus(Qt::OtherFocusReason);
+    DataGrid1->scrollTo(DataGrid1->model()->index(DataGrid1->Row() - 1, DataGrid1->Col()));
 }
 
 void FrmContactos::abrirFiltro() {
@@ -919,6 +961,8 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
     const bool partial = loadStopped_;
     long long rows = 0;
     ExportOutcome outcome = ExportOutcome::NotWritten;
+    // The page's writer walks the current cell over the grid: the operator's place comes back.
+    const GridPlace place = GridPlace::of(*DataGrid1);
     p.step([&] {
         const ExportNames::Progress progress = TaskProgress::dialog(this);
         switch (ExportNames::writerFor(name)) {
@@ -959,6 +1003,7 @@ void FrmContactos::Toolbar2_ButtonClick(const QString& key) {
             break;
         }
     });
+    place.restore(*DataGrid1);
     // Only a file written now is opened: an old file of the same name would pass for the export.
     if (outcome == ExportOutcome::Written) {
         if (partial) {

@@ -15,10 +15,14 @@ class FlexGrid;
 class GridClipboard;
 class GridEditor;
 class GridSource;
+class GridStatus;
+class ColumnLayout;
+class GridZoom;
 class PromptedConflicts;
 class RecoveryFile;
 class RowMarks;
 class RowWriter;
+class SelectionFilter;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -60,6 +64,8 @@ public:
     // button that brings the whole table back.
     QLabel* lblFiltro;
     QPushButton* cmdQuitarFiltro;
+    // Under the grid: the rows shown, and the count, sum and average of a selection.
+    GridStatus* lblEstado;
 
     // Window state: the edited table, the pending row and whether column 0 is the key (the edit
     // session's, which alone changes it).
@@ -94,6 +100,11 @@ public:
     // Opens the window where and how `placement` says the operator left it, and keeps it there
     // when the window closes. Called before the window is shown.
     void keepPlacement(const WindowPlacement& placement);
+    // Keeps the grid's columns as the operator leaves them (hidden, moved, sized) in the settings
+    // file `settingsPath`, for this database, table and operator, and gives back what it holds.
+    // Called after Form_Load.
+    void keepColumns(const QString& settingsPath);
+    ColumnLayout& columnLayout() { return *columns_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -121,6 +132,9 @@ private:
     std::unique_ptr<GridEditor> editor_;
     std::unique_ptr<GridClipboard> clipboard_;
     FindBar* findBar_;
+    SelectionFilter* selectionFilter_;
+    GridZoom* zoom_;
+    ColumnLayout* columns_;
     std::unique_ptr<RecoveryFile> recovery_;
     std::unique_ptr<ChangeHistory> history_;
     QTimer* keepTyping_ = nullptr; // keeps the row a moment after the last key, not at each key

@@ -1,5 +1,7 @@
 #include "contacts/WindowPlacement.h"
 
+#include "shared/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -16,7 +18,8 @@ bool WindowPlacement::restore(QWidget& window) const {
 }
 
 bool WindowPlacement::save(const QWidget& window) const {
-    if (path_.isEmpty() || !QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
+    // The operator's own file: 0600 in a 0700 folder, as every file the program keeps for them.
+    if (path_.isEmpty() || !PrivateFiles::settingsFile(path_)) return false;
     QSettings settings(path_, QSettings::IniFormat);
     settings.setValue(key_, window.saveGeometry());
     settings.sync();

@@ -10,6 +10,19 @@
 
 namespace PrivateFiles {
 
+namespace {
+
+// The operator's own file or folder, open to others (made by an older version), made `mode`.
+void narrow(const QString& path, mode_t mode) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), mode);
+}
+
+} // namespace
+
 bool makeFolder(const QString& folder) {
     const QString absolute = QFileInfo(folder).absoluteFilePath();
     if (absolute.isEmpty()) return false;
@@ -23,11 +36,7 @@ bool makeFolder(const QString& folder) {
         return QFileInfo(absolute).isDir();
     }
     if (!info.isDir()) return false;
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(absolute);
-    if (::stat(native.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
-        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        ::chmod(native.constData(), 0700);
+    narrow(absolute, 0700);
     return true;
 }
 
@@ -39,6 +48,12 @@ bool createFile(const QString& file) {
         return true;
     }
     return errno == EEXIST;
+}
+
+bool settingsFile(const QString& file) {
+    if (!makeFolder(QFileInfo(file).absolutePath()) || !createFile(file)) return false;
+    narrow(file, 0600);
+    return true;
 }
 
 } // namespace PrivateFiles

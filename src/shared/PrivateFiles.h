@@ -16,4 +16,9 @@ bool makeFolder(const QString& folder);
 // False when it cannot be created.
 bool createFile(const QString& file);
 
+// Readies the settings file `file` for a rewrite that keeps its mode (QSettings, QSaveFile): its
+// folder made as makeFolder makes it, the file created 0600, or narrowed to 0600 when it is the
+// operator's and open to others (written by an older version). False when it cannot be made.
+bool settingsFile(const QString& file);
+
 } // namespace PrivateFiles

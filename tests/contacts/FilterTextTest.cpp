@@ -101,4 +101,37 @@ TEST(FilterText, NamesAndCharacters) {
     EXPECT_EQ(FieldVal(Variant(QStringLiteral("x"))), QStringLiteral("x"));
 }
 
+std::string fromCell(long type, std::optional<QString> cell, Selection how,
+                     ado::Dialect dialect = ado::Dialect::SQLite) {
+    const std::optional<QString> c =
+        selectionCondition(QStringLiteral("T.f"), type, cell, how, dialect);
+    return c ? c->toStdString() : std::string("(refused)");
+}
+
+TEST(FilterText, ConditionsFromACellKeepNullsApartAndQuoteAsTheBuilderDoes) {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    // Null is no value: Is Null, Is Not Null; leaving a value out keeps the Null rows.
+    EXPECT_EQ(fromCell(200, std::nullopt, Selection::Equal), "T.f Is Null");
+    EXPECT_EQ(fromCell(3, std::nullopt, Selection::Different), "T.f Is Not Null");
+    EXPECT_EQ(fromCell(200, QStringLiteral("O'Connor"), Selection::Different),
+              "(T.f <> 'O''Connor' Or T.f Is Null)");
+    EXPECT_EQ(fromCell(200, QString(), Selection::Equal), "T.f = ''");
+    // Numbers in the statement's form; a cell that is no number of the field is refused.
+    EXPECT_EQ(fromCell(6, QStringLiteral("1234,5"), Selection::Equal), "T.f = 1234.5");
+    EXPECT_EQ(fromCell(3, QStringLiteral("1 OR 1=1"), Selection::Equal), "(refused)");
+    EXPECT_EQ(fromCell(11, QStringLiteral("Verdadero"), Selection::Equal, ado::Dialect::PostgreSQL),
+              "T.f = TRUE");
+    // A date is its whole day, whatever time the field keeps.
+    EXPECT_EQ(fromCell(135, QStringLiteral("31/12/2005 10:30:00"), Selection::Equal),
+              "(T.f >= #31/12/2005# And T.f < #01/01/2006#)");
+    EXPECT_EQ(fromCell(7, QStringLiteral("03/04/2005"), Selection::Different),
+              "(T.f < #03/04/2005# Or T.f >= #04/04/2005# Or T.f Is Null)");
+    // Contains: the text's own wildcards are letters; texts only.
+    EXPECT_EQ(fromCell(202, QStringLiteral("cor"), Selection::Contains), "T.f Like '%cor%'");
+    EXPECT_EQ(fromCell(202, QStringLiteral("50%_a\\b'"), Selection::Contains),
+              "T.f Like '%50\\%\\_a\\\\b''%' ESCAPE '\\'");
+    EXPECT_EQ(fromCell(3, QStringLiteral("5"), Selection::Contains), "(refused)");
+    QLocale::setDefault(QLocale::c());
+}
+
 } // namespace

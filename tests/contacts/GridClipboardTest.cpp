@@ -4,6 +4,7 @@
 #include "contacts/clipboard/GridClipboard.h"
 #include "ContactsWindowFixture.h"
 #include "contacts/find/FindBar.h"
+#include "contacts/grid/GridStatus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -313,8 +314,10 @@ TEST_F(GridClipboardTest, TheFindBarMovesToTheCellsThatHoldTheText) {
     press(bar.texto, Qt::Key_Escape);
     EXPECT_FALSE(bar.isVisible());
     EXPECT_EQ(g.height(), back);
-    // The height the window's sizing rule gives the grid.
-    EXPECT_NEAR(g.height(), w->FrmPlanilla->height() - g.y() - Twips::toPixels(120), 1);
+    // The height the window's sizing rule gives the grid, the status line under it.
+    EXPECT_NEAR(g.height(),
+                w->FrmPlanilla->height() - g.y() - Twips::toPixels(120) - w->lblEstado->height(),
+                1);
     EXPECT_TRUE(g.hasFocus());
     EXPECT_TRUE(operatorAnswers.records().empty());
 }

@@ -67,4 +67,15 @@ TEST(NumberText, UnderCTheRolesOfCommaAndPointSwap) {
     EXPECT_EQ(form(u"1,234"_s, fr), "1.234");
 }
 
+TEST(NumberText, SumsAreWrittenInTheOperatorsForm) {
+    const QLocale ar(QLocale::Spanish, QLocale::Argentina);
+    EXPECT_EQ(NumberText::written(1234567.5, 2, ar), u"1.234.567,50"_s);
+    EXPECT_EQ(NumberText::written(-0.0, 0, ar), u"0"_s);
+    EXPECT_EQ(NumberText::written(1234.5, 1, QLocale::c()), u"1,234.5"_s);
+    EXPECT_EQ(NumberText::decimalsOf(12), 0);
+    EXPECT_EQ(NumberText::decimalsOf(0.25), 2);
+    EXPECT_EQ(NumberText::decimalsOf(10.1), 1);
+    EXPECT_EQ(NumberText::decimalsOf(1.0 / 3), 4);
+}
+
 } // namespace

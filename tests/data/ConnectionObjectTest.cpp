@@ -3,6 +3,7 @@
 #include "data/ado/ProviderSettings.h"
 #include "data/login/QtLoginAsker.h"
 #include "data/login/frmAcceso.h"
+#include "support/OdbcDrivers.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SilentListener.h"
 #include "support/TestDatabase.h"
@@ -175,27 +176,34 @@ TEST(ConnectionObject, TheLoginDialogAfterAFailureKeepsThePlatformOfTheAttempt) 
 }
 
 TEST(ConnectionObject, AServerThatNeverAnswersIsWaitedForUntilTheOperatorGivesUp) {
-    // The server takes the connection and says nothing: the driver would wait its whole login
-    // time-out. The operator sees the wait and gives it up, as declining a retry.
+    // The server takes the connection and says nothing: the provider would wait its whole login
+    // time-out. The operator sees the wait and gives it up, as declining a retry; on libpq's
+    // road and on the ODBC driver's alike.
     SilentListener server;
-    ScriptedPrompts operatorAnswers;
-    operatorAnswers.wait(Prompt::Cancel);
-    DB_Dll dll;
-    dll.gServidor = server.server();
-    dll.gDbName = QStringLiteral("ventas");
-    dll.OpenServerADODB(
-        false, 3,
-        ado::ProviderSettings::postgresConnectionString(server.server(), dll.gDbName,
-                                                        QStringLiteral("ana"), QStringLiteral("x")),
-        true);
-    EXPECT_FALSE(dll.gOpenFlag);
-    EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
-    ASSERT_EQ(operatorAnswers.records().size(), 1u); // no retry question, no administrator read
-    const ScriptedPrompts::Record& wait = operatorAnswers.records()[0];
-    EXPECT_EQ(wait.kind, ScriptedPrompts::Kind::Wait);
-    EXPECT_EQ(wait.title, QStringLiteral("Conectando…"));
-    EXPECT_TRUE(wait.text.contains(QStringLiteral("ventas en el servidor ") + server.server()))
-        << wait.text.toStdString();
+    for (const QString& road : {QString(), QStringLiteral("Driver={PostgreSQL Unicode};")}) {
+        if (!road.isEmpty() && !OdbcDrivers::installed(QStringLiteral("PostgreSQL Unicode")))
+            continue;
+        SCOPED_TRACE(road.toStdString());
+        ScriptedPrompts operatorAnswers;
+        operatorAnswers.wait(Prompt::Cancel);
+        DB_Dll dll;
+        dll.gServidor = server.server();
+        dll.gDbName = QStringLiteral("ventas");
+        dll.OpenServerADODB(
+            false, 3,
+            ado::ProviderSettings::postgresConnectionString(
+                server.server(), dll.gDbName, QStringLiteral("ana"), QStringLiteral("x")) +
+                road,
+            true);
+        EXPECT_FALSE(dll.gOpenFlag);
+        EXPECT_NE(dll.gCnn().State(), ado::adStateOpen);
+        ASSERT_EQ(operatorAnswers.records().size(), 1u); // no retry question, no administrator read
+        const ScriptedPrompts::Record& wait = operatorAnswers.records()[0];
+        EXPECT_EQ(wait.kind, ScriptedPrompts::Kind::Wait);
+        EXPECT_EQ(wait.title, QStringLiteral("Conectando…"));
+        EXPECT_TRUE(wait.text.contains(QStringLiteral("ventas en el servidor ") + server.server()))
+            << wait.text.toStdString();
+    }
 }
 
 TEST(ConnectionObject, CancellingTheLoginDialogGivesUp) {

@@ -33,7 +33,7 @@ deb=$(echo "$work"/package/contactos_*.deb)
 # What dpkg-shlibdeps finds and what the program loads by name must both be in Depends.
 control=$(dpkg-deb -f "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libodbc2 libxlsxwriter libsqlite3-0 libsqliteodbc; do
+for lib in libqt6widgets6 libodbc2 libxlsxwriter libsqlite3-0 libsqliteodbc libqt6svg6; do
     [[ $depends == *"$lib"* ]] || fail "Depends sin $lib: $depends"
 done
 for pkg in tdsodbc odbc-postgresql qt6-translations-l10n; do

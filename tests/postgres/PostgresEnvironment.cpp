@@ -1,5 +1,7 @@
 #include "PostgresEnvironment.h"
 
+#include "support/OdbcDrivers.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,4 +27,25 @@ public:
 
 PostgresServer& postgres() {
     return *server;
+}
+
+std::string roadName(const ::testing::TestParamInfo<PostgresRoad>& info) {
+    return info.param == PostgresRoad::Odbc ? "Odbc" : "Native";
+}
+
+void OnEveryPostgresRoad::SetUp() {
+    if (odbc() && !OdbcDrivers::installed(QStringLiteral("PostgreSQL Unicode")))
+        GTEST_SKIP() << "psqlODBC (PostgreSQL Unicode) is not installed";
+}
+
+QString OnEveryPostgresRoad::roadKeys() const {
+    return odbc() ? QStringLiteral("Driver={PostgreSQL Unicode};") : QString();
+}
+
+QString OnEveryPostgresRoad::connectionString(const QString& database, const QString& user) const {
+    return postgres().connectionString(database, user) + roadKeys();
+}
+
+QString OnEveryPostgresRoad::source() const {
+    return odbc() ? QStringLiteral("PostgreSQL Unicode") : QStringLiteral("PostgreSQL");
 }

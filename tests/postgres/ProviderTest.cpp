@@ -1,5 +1,5 @@
-// The PostgreSQL provider against a real server through psqlODBC: types, the dialect step,
-// errors and new keys.
+// The PostgreSQL provider against a real server, through libpq and through psqlODBC: types, the
+// dialect step, errors and new keys.
 #include "PostgresEnvironment.h"
 #include "data/ado/AdoTypes.h"
 #include "data/ado/Connection.h"
@@ -17,7 +17,7 @@ namespace {
 
 const QString demo = QStringLiteral("proveedor");
 
-struct PostgresProvider : ::testing::Test {
+struct PostgresProvider : OnEveryPostgresRoad {
     static void SetUpTestSuite() {
         postgres().createDatabase(
             demo,
@@ -33,12 +33,20 @@ struct PostgresProvider : ::testing::Test {
                     "CREATE TABLE cifras (id int PRIMARY KEY, grande numeric(19,4), libre numeric,"
                     " doble double precision, dia date, hora timestamp, si boolean);"
                     "INSERT INTO cifras VALUES (1, 123456789012.3457, 0.3, 0.1, '2005-04-03',"
-                    " '2005-04-03 10:11:12', true);"));
+                    " '2005-04-03 10:11:12', true);"
+                    "CREATE TABLE otros (id int PRIMARY KEY, zona timestamptz, hora timetz,"
+                    " plata money, clave uuid, datos json, lapso interval, fin date);"
+                    "INSERT INTO otros VALUES (1, '2021-06-01 10:11:12.345+00', '08:30:00+00',"
+                    " -1234.56, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{\"a\": 1}',"
+                    " '1 day 02:00:00', 'infinity');"));
+        postgres().psql(demo, QStringLiteral("ALTER DATABASE %1 SET timezone = 'UTC'").arg(demo));
     }
     ado::Connection cnn;
     void SetUp() override {
+        OnEveryPostgresRoad::SetUp();
+        if (IsSkipped()) return;
         cnn.setCursorLocation(ado::adUseClient);
-        cnn.Open(postgres().connectionString(demo));
+        cnn.Open(connectionString(demo));
     }
     // The first field of the first row of a statement as the program reads it.
     Variant first(const QString& sql) {
@@ -47,6 +55,8 @@ struct PostgresProvider : ::testing::Test {
         return rs.Eof() ? Variant() : rs.Fields(0).Value();
     }
 };
+
+ON_EVERY_POSTGRES_ROAD(PostgresProvider);
 
 template <class F> RuntimeError errorOf(F&& f) {
     try {
@@ -58,7 +68,7 @@ template <class F> RuntimeError errorOf(F&& f) {
     return RuntimeError(0, QString(), QString());
 }
 
-TEST_F(PostgresProvider, ColumnsMapToTheAdoTypesOfTheOtherRoads) {
+TEST_P(PostgresProvider, ColumnsMapToTheAdoTypesOfTheOtherRoads) {
     ado::Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_contactos ORDER BY id"), cnn, ado::adOpenStatic,
             ado::adLockOptimistic);
@@ -105,7 +115,27 @@ TEST_F(PostgresProvider, ColumnsMapToTheAdoTypesOfTheOtherRoads) {
     EXPECT_EQ(rs.Fields(QStringLiteral("largo")).Value().toString(), QString(3000, u'x'));
 }
 
-TEST_F(PostgresProvider, SuiteStatementsRunThroughTheDialectStep) {
+// Types the suite's tables do not use still read: as their kind where they have one, as the
+// server writes them otherwise, and a date beyond the calendar as Null. (psqlODBC reads money as
+// Null, "infinity" as a date of its own and a time with its zone as a text: its road keeps them.)
+TEST_P(PostgresProvider, OtherTypesReadAsTheirKindOrTheirText) {
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM otros"), cnn, ado::adOpenStatic, ado::adLockReadOnly);
+    EXPECT_EQ(rs.Fields(QStringLiteral("zona")).Value().toDateTime().date(), QDate(2021, 6, 1));
+    EXPECT_EQ(rs.Fields(QStringLiteral("clave")).Value().toString().toLower(),
+              QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("datos")).Value().toString(), QStringLiteral("{\"a\": 1}"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("lapso")).Value().toString(),
+              QStringLiteral("1 day 02:00:00"));
+    if (odbc()) return;
+    EXPECT_EQ(rs.Fields(QStringLiteral("zona")).Value().toDateTime(),
+              QDateTime(QDate(2021, 6, 1), QTime(10, 11, 12, 345)));
+    EXPECT_EQ(rs.Fields(QStringLiteral("hora")).Value().toDateTime().time(), QTime(8, 30));
+    EXPECT_EQ(rs.Fields(QStringLiteral("plata")).Value(), Variant(Currency{-12345600}));
+    EXPECT_TRUE(rs.Fields(QStringLiteral("fin")).Value().isNull());
+}
+
+TEST_P(PostgresProvider, SuiteStatementsRunThroughTheDialectStep) {
     EXPECT_EQ(first(QStringLiteral("SELECT TOP 1 [Nombre_y_Apellido] FROM [dbo].[MA_contactos] "
                                    "WHERE FechaAlta = #03/04/2005# ORDER BY id DESC"))
                   .toString(),
@@ -134,29 +164,29 @@ TEST_F(PostgresProvider, SuiteStatementsRunThroughTheDialectStep) {
     EXPECT_EQ(affected, 8);
 }
 
-TEST_F(PostgresProvider, ALockedRowIsWaitedForABoundedTime) {
+TEST_P(PostgresProvider, ALockedRowIsWaitedForABoundedTime) {
     // Unless the server sets a lock time-out for the user or the database, the connection's own.
     EXPECT_EQ(first(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("5s"));
     ado::Connection shorter;
-    shorter.Open(postgres().connectionString(demo) + QStringLiteral("Lock Timeout=2;"));
+    shorter.Open(connectionString(demo) + QStringLiteral("Lock Timeout=2;"));
     ado::Recordset rs;
     rs.Open(QStringLiteral("SHOW lock_timeout"), shorter, ado::adOpenStatic, ado::adLockReadOnly);
     EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("2s"));
     postgres().psql(demo, QStringLiteral("ALTER ROLE operador SET lock_timeout = '750ms'"));
     ado::Connection operador;
-    operador.Open(postgres().connectionString(demo, QStringLiteral("operador")));
+    operador.Open(connectionString(demo, QStringLiteral("operador")));
     rs.Close();
     rs.Open(QStringLiteral("SHOW lock_timeout"), operador, ado::adOpenStatic, ado::adLockReadOnly);
     EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("750ms"));
     postgres().psql(demo, QStringLiteral("ALTER ROLE operador RESET lock_timeout"));
 }
 
-TEST_F(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
+TEST_P(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
     const RuntimeError missing = errorOf([&] { first(QStringLiteral("SELECT * FROM no_existe")); });
     EXPECT_EQ(missing.number(), ado::adErrNoSuchTable);
     ASSERT_GE(cnn.Errors().Count(), 1);
     EXPECT_EQ(cnn.Errors().Item(0).SQLState, QStringLiteral("42P01"));
-    EXPECT_EQ(cnn.Errors().Item(0).Source, QStringLiteral("PostgreSQL Unicode"));
+    EXPECT_EQ(cnn.Errors().Item(0).Source, source());
     EXPECT_EQ(errorOf([&] { first(QStringLiteral("SELEC 1")); }).number(), ado::adErrCommandText);
     EXPECT_EQ(cnn.Errors().Item(0).SQLState, QStringLiteral("42601"));
     EXPECT_EQ(errorOf([&] {
@@ -171,7 +201,7 @@ TEST_F(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
     ado::Connection wrong;
     const QString secret = QStringLiteral("NoEsLaClave-55");
     const QString withWrongPassword =
-        postgres().connectionString(demo).replace(PostgresServer::password(), secret);
+        connectionString(demo).replace(PostgresServer::password(), secret);
     const RuntimeError refused = errorOf([&] { wrong.Open(withWrongPassword); });
     EXPECT_FALSE(refused.description().contains(secret));
     ASSERT_GE(wrong.Errors().Count(), 1);
@@ -190,7 +220,7 @@ TEST_F(PostgresProvider, ErrorsKeepTheServersStateAndCode) {
     EXPECT_TRUE(missing.description().contains(QStringLiteral("no_existe")));
 }
 
-TEST_F(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
+TEST_P(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
     // Seen from another session, as an administrator looks at the server's sessions.
     const qint64 session = first(QStringLiteral("SELECT pg_backend_pid()")).toInt64();
     EXPECT_EQ(postgres().psql(demo, QStringLiteral("SELECT application_name FROM pg_stat_activity "
@@ -199,7 +229,8 @@ TEST_F(PostgresProvider, TheServerTellsTheProgramsSessionsApart) {
               QStringLiteral("contactos"));
 }
 
-TEST_F(PostgresProvider, ANewRecordGetsTheKeyOfItsOwnInsert) {
+TEST_P(PostgresProvider, ANewRecordGetsTheKeyOfItsOwnInsert) {
+    postgres().psql(demo, QStringLiteral("TRUNCATE altas RESTART IDENTITY"));
     ado::Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM altas"), cnn, ado::adOpenStatic, ado::adLockOptimistic);
     rs.AddNew();
@@ -219,7 +250,7 @@ TEST_F(PostgresProvider, ANewRecordGetsTheKeyOfItsOwnInsert) {
               QStringLiteral("1|Primera|NULL|NULL\n2|Ajena|NULL|NULL\n3|Segunda|t|12.5000"));
 }
 
-TEST_F(PostgresProvider, AnEditedRowIsFoundByTheValuesItWasReadWith) {
+TEST_P(PostgresProvider, AnEditedRowIsFoundByTheValuesItWasReadWith) {
     // Each changed field also locates the row by the value it had: a numeric read as a double,
     // a date, a boolean must all find it again, or the write would fail as if someone else had
     // changed the row.
@@ -247,7 +278,7 @@ TEST_F(PostgresProvider, AnEditedRowIsFoundByTheValuesItWasReadWith) {
 
 // Both forms of the demo database hold the same tables and rows (the PostgreSQL one with money
 // as numeric and bit as boolean).
-TEST_F(PostgresProvider, TheDemoHoldsWhatTheSqliteDemoHolds) {
+TEST_P(PostgresProvider, TheDemoHoldsWhatTheSqliteDemoHolds) {
     TestDatabase sqlite(TestDatabase::demoScript());
     ado::Connection lite;
     lite.setCursorLocation(ado::adUseClient);

@@ -50,6 +50,10 @@ std::optional<QString> OperatorScenario::run(const QString& program, const QStri
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString OperatorScenario::settingsFile() const {
+    return work_->filePath(u"home/.config/contactos/contactos.conf"_s);
+}
+
 QStringList OperatorScenario::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : env.keys()) {
@@ -66,6 +70,8 @@ QStringList OperatorScenario::environment() const {
     env.insert(u"LANGUAGE"_s, u"es_AR:es"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     env.insert(u"NO_AT_BRIDGE"_s, u"1"_s);
+    for (auto v = programVariables_.cbegin(); v != programVariables_.cend(); ++v)
+        env.insert(v.key(), v.value());
     // The desktop's file opener, as Qt finds it.
     env.insert(u"PATH"_s, work_->filePath(u"bin"_s) + u':' + env.value(u"PATH"_s));
     return env.toStringList();
@@ -298,6 +304,10 @@ void OperatorScenario::growWindow(int dx, int dy) {
 }
 
 void OperatorScenario::click(QPoint at, int count) {
+    // A synchronous move to where the pointer already is waits for a motion that never comes
+    // (a second click on the same toolbar button): the pointer leaves the spot first.
+    run(tool(u"xdotool"_s), {u"mousemove"_s, u"--window"_s, mainWindow_,
+                             QString::number(at.x() + 7), QString::number(at.y() + 7)});
     EXPECT_TRUE(run(tool(u"xdotool"_s),
                     {u"mousemove"_s, u"--sync"_s, u"--window"_s, mainWindow_,
                      QString::number(at.x()), QString::number(at.y()), u"click"_s, u"--repeat"_s,

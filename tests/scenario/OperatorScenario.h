@@ -29,6 +29,7 @@
 #include "support/TestDatabase.h"
 
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -60,6 +61,8 @@ protected:
     void kill();
     // The folder where the program keeps the rows it could not write (its data folder's).
     static QString keptFolder();
+    // The operator's settings file (where the window and the columns were left).
+    QString settingsFile() const;
     // The files of that folder that hold a text.
     static QStringList keptWith(const QString& text);
     // Closes the main window as the operator does (Alt+F4) and waits for the program to end.
@@ -134,6 +137,10 @@ protected:
     // A folder of the test for exported files.
     QString outputFolder() const { return work_->filePath(QStringLiteral("salida")); }
     QString mainWindow() const { return mainWindow_; }
+    // An environment variable for the programs started from now on (QT_SCALE_FACTOR, say).
+    void setProgramVariable(const QString& name, const QString& value) {
+        programVariables_.insert(name, value);
+    }
 
     // Runs a helper program to its end (bounded); its standard output, nothing on a failure.
     std::optional<QString> run(const QString& program, const QStringList& arguments,
@@ -154,4 +161,5 @@ private:
     QString display_;
     QString mainWindow_;
     QString parameters_;
+    QMap<QString, QString> programVariables_;
 };

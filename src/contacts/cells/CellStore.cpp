@@ -177,6 +177,11 @@ int CellStore::shownSourceRow(int row, int column) const {
     return !written(id, column) && fromSource(id, column) ? int(id) : -1;
 }
 
+bool CellStore::isNull(int row, int column) const {
+    const int shown = shownSourceRow(row, column);
+    return shown >= 0 && source_->isNull(shown, column);
+}
+
 bool CellStore::isWritten(int row, int column) const {
     return written(order_[std::size_t(row)], column) != nullptr;
 }

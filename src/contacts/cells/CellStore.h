@@ -56,6 +56,8 @@ public:
     void setText(int row, int column, const QString& text);
     // True when the cell's text was written since the load (by the operator or by code).
     bool isWritten(int row, int column) const;
+    // True when the cell shows its source's Null (nothing was written over it).
+    bool isNull(int row, int column) const;
     // True when the cell reads as a number, or its column holds numbers (how the grid aligns it).
     bool readsAsNumber(int row, int column) const;
     // The source row shown at a display row; -1 for a blank row.

@@ -6,6 +6,10 @@ GridSource::Kind GridSource::sortKind(int, int, double&) const {
     return Kind::Text;
 }
 
+bool GridSource::isNull(int, int) const {
+    return false;
+}
+
 std::optional<Variant> GridSource::storedValue(int, int) const {
     return std::nullopt;
 }

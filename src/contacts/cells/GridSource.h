@@ -38,6 +38,9 @@ public:
     // The value stored in the cell as it was read, where the source holds it (the row writer
     // compares it with what the database holds now); nothing for sources of texts alone.
     virtual std::optional<Variant> storedValue(int row, int column) const;
+    // True when the cell holds Null, which its text ("") cannot tell from an empty text; false
+    // for sources of texts alone.
+    virtual bool isNull(int row, int column) const;
     // The row store that holds the source's rows as they were read, its row r being the
     // source's row r, when there is one (the workbook writes its cells from it, with their
     // kinds); nullptr for sources of texts alone.

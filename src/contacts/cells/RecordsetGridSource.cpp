@@ -65,6 +65,10 @@ std::optional<Variant> RecordsetGridSource::storedValue(int row, int column) con
     return rows_->value(row, column);
 }
 
+bool RecordsetGridSource::isNull(int row, int column) const {
+    return rows_->isNull(row, column);
+}
+
 bool RecordsetGridSource::holdsNumbers(int column) const {
     using CellKind = ado::RowStore::CellKind;
     const CellKind kind = ado::RowStore::kindOf(rows_->columns()[size_t(column)].type);

@@ -24,6 +24,7 @@ public:
     Kind sortKind(int row, int column, double& number) const override;
     bool holdsNumbers(int column) const override;
     std::optional<Variant> storedValue(int row, int column) const override;
+    bool isNull(int row, int column) const override;
     const ado::RowStore* rowStore() const override { return rows_.get(); }
 
 private:

@@ -37,6 +37,9 @@ public:
     void selectAll();
     // Adds an action at the end of the grid's context menu, after a separator.
     void addToMenu(QAction* action);
+    // Opens the editor on the current cell with `text` as a paste of one cell does (the key
+    // column takes none; a text longer than the field holds is told and not put in).
+    void openEditorWith(const QString& text);
 
     // The clipboard format of the program's own copies: the cells as quoted tab-separated lines,
     // one cell too, so that a cell holding a line end is pasted back whole.
@@ -58,7 +61,6 @@ private:
     bool isKey(int column) const;
     QString typedForm(const QString& text, int column) const;
     void pasteIntoEditor(const QString& text);
-    void openEditorWith(const QString& text);
     void pasteBlock(const std::vector<QStringList>& rows);
     Filled fillRow(int row, int firstColumn, const QStringList& cells, QString& refusal,
                    int& refusedColumn);

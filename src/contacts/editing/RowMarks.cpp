@@ -20,7 +20,8 @@ RowMarks::RowMarks(FlexGrid& grid, EditSession& session) : grid_(grid) {
 
 void RowMarks::markPending(int row) {
     grid_.clearRowTints();
-    if (row > 0 && row < grid_.Rows()) grid_.setRowTint(row, QColor(255, 236, 179));
+    if (row > 0 && row < grid_.Rows())
+        grid_.setRowTint(row, QColor(255, 236, 179), QStringLiteral("sin grabar"));
 }
 
 FieldConflicts::Answer PromptedConflicts::changedField(const QString& field, const QString& key,

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -41,9 +42,9 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
 
     Frame3 = place(new QGroupBox(QStringLiteral("Filtros de Lectura"), this), 120, 120, 7935, 2895);
     lblFieldName =
-        place(new QLabel(QStringLiteral("Nombre del campo:"), Frame3), 120, 240, 1680, 195);
-    lblOperator = place(new QLabel(QStringLiteral("Operador:"), Frame3), 2520, 240, 1020, 195);
-    lblValue = place(new QLabel(QStringLiteral("Valor:"), Frame3), 4560, 240, 3255, 195);
+        place(new QLabel(QStringLiteral("&Nombre del campo:"), Frame3), 120, 240, 1680, 195);
+    lblOperator = place(new QLabel(QStringLiteral("O&perador:"), Frame3), 2520, 240, 1020, 195);
+    lblValue = place(new QLabel(QStringLiteral("&Valor:"), Frame3), 4560, 240, 3255, 195);
     cboField = place(new QComboBox(Frame3), 120, 480, 2295, 315);
     cboOperator = place(new QComboBox(Frame3), 2520, 480, 1935, 315);
     cboValue = place(new QComboBox(Frame3), 4560, 480, 3255, 315);
@@ -51,11 +52,11 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     cboValue->setInsertPolicy(QComboBox::NoInsert);
     cboValue->setEditText(QStringLiteral("cValue"));
     cmdAnd =
-        place(new QPushButton(QStringLiteral("&Agregar al criterio"), Frame3), 120, 840, 2280, 315);
+        place(new QPushButton(QStringLiteral("A&gregar al criterio"), Frame3), 120, 840, 2280, 315);
     cmdOr = place(new QPushButton(QStringLiteral("&O por criterio"), Frame3), 2520, 840, 1935, 315);
     cmdGetValues = place(new QPushButton(QStringLiteral("&Lista de posibles valores"), Frame3),
                          4560, 840, 3255, 315);
-    LblSql = place(new QLabel(QStringLiteral("Sentencia SQL"), Frame3), 120, 1200, 2055, 255);
+    LblSql = place(new QLabel(QStringLiteral("&Sentencia SQL"), Frame3), 120, 1200, 2055, 255);
     QFont bold = LblSql->font();
     bold.setBold(true);
     LblSql->setFont(bold);
@@ -64,7 +65,7 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     txtCriteria->setPlainText(QStringLiteral("Where"));
 
     Frame2 = place(new QGroupBox(QStringLiteral("ORDEN DE LECTURA"), this), 120, 3120, 6375, 1215);
-    OptOrden0 = place(new QRadioButton(QStringLiteral("&Ascendente"), Frame2), 120, 240, 1335, 255);
+    OptOrden0 = place(new QRadioButton(QStringLiteral("Asc&endente"), Frame2), 120, 240, 1335, 255);
     OptOrden1 =
         place(new QRadioButton(QStringLiteral("&Descendente"), Frame2), 120, 600, 1335, 255);
     OptOrden0->setChecked(true);
@@ -92,10 +93,51 @@ FilterView::FilterView(DataControl& data1, DB_Dll& db, QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdQuitar, &QPushButton::clicked, this, [this] { cmdQuitar_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    nameControls();
     // Esc leaves the view as "&Cancelar" does (an open list of the value box closes first).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cmdCancel_Click(); });
+    // Ctrl+Enter presses "Aceptar" from anywhere in the view, the statement box included.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        accept->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(accept, &QShortcut::activated, this, [this] {
+            if (cmdOK->isEnabled()) cmdOK->click();
+        });
+    }
+}
+
+void FilterView::nameControls() {
+    // One access key for each control: the labels lead to their boxes.
+    lblFieldName->setBuddy(cboField);
+    lblOperator->setBuddy(cboOperator);
+    lblValue->setBuddy(cboValue);
+    LblSql->setBuddy(txtCriteria);
+    // The boxes by their labels, not by the group's title or what they hold.
+    cboField->setAccessibleName(QStringLiteral("Nombre del campo"));
+    cboOperator->setAccessibleName(QStringLiteral("Operador"));
+    cboValue->setAccessibleName(QStringLiteral("Valor"));
+    txtCriteria->setAccessibleName(QStringLiteral("Sentencia SQL"));
+    txtCriteria->setAccessibleDescription(
+        QStringLiteral("El criterio del filtro; Ctrl+Intro lo aplica"));
+    lstFields->setAccessibleName(QStringLiteral("Campos del orden de lectura"));
+    // The statement box leaves Tab and Shift+Tab to the view, as a dialog's boxes do.
+    txtCriteria->setTabChangesFocus(true);
+}
+
+void FilterView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    // Enter presses the button that has the focus, else "Aceptar", as in a dialog (the statement
+    // box keeps Enter for its lines).
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* pressed = focused && isAncestorOf(focused) ? focused : cmdOK;
+    if (pressed->isEnabled() && pressed->isVisible()) pressed->click();
+    event->accept();
 }
 
 void FilterView::Cargar_Datos() {
@@ -105,14 +147,19 @@ void FilterView::Cargar_Datos() {
     lstFields->clear();
     ado::Recordset& rs = data1_.Recordset();
     for (long i = 0; i < rs.FieldCount(); ++i) {
-        ado::Field f = rs.Fields(i);
-        const QString t =
-            FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
-        const QString c =
-            FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
-        cboField->addItem(t + u'.' + c);
-        lstFields->addItem(c);
+        const QString entry = campo(i);
+        cboField->addItem(entry);
+        lstFields->addItem(entry.mid(entry.indexOf(u'.') + 1));
     }
+}
+
+QString FilterView::campo(long column) {
+    ado::Field f = data1_.Recordset().Fields(column);
+    const QString t =
+        FilterText::ConCorchetes(f.Properties(QStringLiteral("BASETABLENAME")).toString());
+    const QString c =
+        FilterText::ConCorchetes(f.Properties(QStringLiteral("BASECOLUMNNAME")).toString());
+    return t + u'.' + c;
 }
 
 void FilterView::cboField_Click() {
@@ -349,6 +396,54 @@ void FilterView::cmdOK_Click() {
                    QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
                                   "sentencia."),
                    foundNothing);
+}
+
+bool FilterView::narrow(const QString& condition) {
+    // The statement names its fields and its order from the lists the view fills.
+    if (cboField->count() == 0) {
+        try {
+            Cargar_Datos();
+        } catch (const RuntimeError&) {
+        }
+    }
+    const QString box = txtCriteria->toPlainText();
+    const QString before = criterioAplicado();
+    const QString wanted =
+        before.isEmpty() ? condition : before + QStringLiteral("\nAnd ") + condition;
+    txtCriteria->setPlainText(wanted);
+    bool nothing = false;
+    // A condition taken from a cell that finds nothing brings the rows shown before back.
+    const auto foundNothing = [&] {
+        if (data1_.Loading() || data1_.RowsRead() > 0) return false;
+        nothing = true;
+        prompts().message(QStringLiteral("Ninguna fila cumple el filtro:\n%1\n\nLa grilla vuelve a "
+                                         "mostrar las filas de antes.")
+                              .arg(applied_),
+                          QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Information);
+        txtCriteria->setPlainText(before);
+        try {
+            if (before.isEmpty())
+                QuitarFiltro();
+            else
+                AplicarFiltro();
+        } catch (const RuntimeError& e) {
+            prompts().message(
+                QStringLiteral("No se pudieron volver a leer las filas de antes.\n\n") +
+                    e.description(),
+                QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
+        }
+        return false;
+    };
+    const QString grouped = FilterText::criterio(
+        FilterText::agrupado(QString(wanted).replace(u'\n', QStringLiteral("\r\n"))));
+    reloadAndClose([this] { AplicarFiltro(); },
+                   QStringLiteral("No se pudo aplicar el filtro: la base de datos no aceptó la "
+                                  "sentencia."),
+                   foundNothing);
+    const bool applied = !nothing && criterioAplicado() == grouped;
+    // The box keeps what the operator had in it unless the filter changed.
+    if (!applied) txtCriteria->setPlainText(box);
+    return applied;
 }
 
 void FilterView::cmdQuitar_Click() {

@@ -49,6 +49,13 @@ public:
     void AplicarFiltro();
     // Makes the whole table data1's record source again and reloads. Failures travel.
     void QuitarFiltro();
+    // The field of data1's column `column` as the builder names it ("table.column"). Failures
+    // travel.
+    QString campo(long column);
+    // Joins `condition` to the applied filter with And (or makes it the filter) and reloads as
+    // "&Aceptar" does; the criterion box then holds the whole filter. A condition that leaves no
+    // row is told, and the grid goes back to the rows it showed. True when the filter applies.
+    bool narrow(const QString& condition);
     // True while data1 shows a filter's statement rather than the whole table.
     bool filtered() const;
     // The condition of the filter data1 shows, as the statement holds it (its lines grouped in
@@ -76,8 +83,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter presses "Aceptar" (or the button with the focus), as in a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Access keys, labels tied to their boxes, names for assistive technology.
+    void nameControls();
     void appendComparison(const QString& connector);
     // The collation of the operator's language on the server, for an order of texts as the
     // grid's sorts give it; "" where the server has none (asked once).

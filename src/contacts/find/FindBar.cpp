@@ -1,5 +1,6 @@
 #include "contacts/find/FindBar.h"
 
+#include "contacts/access/ControlNames.h"
 #include "contacts/grid/FlexGrid.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
@@ -51,6 +52,7 @@ FindBar::FindBar(FlexGrid& grid, QWidget& scope, QWidget* parent)
     cerrar->setObjectName(u"cerrar"_s);
     cerrar->setText(u"×"_s);
     cerrar->setToolTip(u"Cerrar (Esc)"_s);
+    cerrar->setAccessibleName(u"Cerrar la búsqueda"_s);
     cerrar->setAutoRaise(true);
     mayusculas = new QCheckBox(u"Coincidir mayúsculas"_s, this);
     mayusculas->setObjectName(u"mayusculas"_s);
@@ -168,7 +170,7 @@ void FindBar::runSlice() {
         break;
     case CellFinder::Result::Searching:
         // The window's events run before the next slice: typing goes on meanwhile.
-        say(u"Buscando..."_s);
+        say(u"Buscando..."_s, false, false);
         slice_.start();
         break;
     }
@@ -198,8 +200,9 @@ void FindBar::reached(int row, int column) {
         say(u"Se siguió desde el final."_s);
 }
 
-void FindBar::say(const QString& text, bool notFound) {
+void FindBar::say(const QString& text, bool notFound, bool heard) {
     estado->setText(text);
+    if (heard) ControlNames::announce(*estado, *texto);
     QPalette colours = texto->palette();
     colours.setColor(QPalette::Base,
                      notFound ? QColor(255, 214, 214) : palette().color(QPalette::Base));

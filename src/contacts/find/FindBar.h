@@ -51,7 +51,8 @@ private:
     void search(CellFinder::Direction direction, CellFinder::From from);
     void runSlice();
     void reached(int row, int column);
-    void say(const QString& text, bool notFound = false);
+    // `heard`: assistive technology announces it (not the passing "Buscando...").
+    void say(const QString& text, bool notFound = false, bool heard = true);
     void layOut();
 
     FlexGrid& grid_;

@@ -375,11 +375,27 @@ void FlexGrid::headerEntered(int col) {
 }
 
 void FlexGrid::cellsChanged() {
+    queueAccessibleCell();
+    Q_EMIT SelChange();
     // The writers move the current cell over every cell of a million rows: one repaint request
     // until the grid paints, not one per move.
     if (repaintQueued_) return;
     repaintQueued_ = true;
     viewport()->update();
+}
+
+void FlexGrid::queueAccessibleCell() {
+    if (accessQueued_) return;
+    accessQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { syncAccessibleCell(); }, Qt::QueuedConnection);
+}
+
+void FlexGrid::syncAccessibleCell() {
+    accessQueued_ = false;
+    const QModelIndex cell = model_->index(row_ - 1, col_);
+    if (!cell.isValid() || !selectionModel() || cell == currentIndex()) return;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
 }
 
 void FlexGrid::paintEvent(QPaintEvent* event) {
@@ -408,7 +424,6 @@ bool FlexGrid::navigate(int keyCode, Qt::KeyboardModifiers modifiers) {
     int row = extend ? rowSel_ : row_;
     int col = extend ? colSel_ : col_;
     const int lastRow = Rows() - 1;
-    const int lastCol = Cols() - 1;
     switch (keyCode) {
     case KeyCode::Up:
         row = std::max(1, row - 1);
@@ -417,10 +432,10 @@ bool FlexGrid::navigate(int keyCode, Qt::KeyboardModifiers modifiers) {
         row = std::min(lastRow, row + 1);
         break;
     case KeyCode::Left:
-        col = std::max(0, col - 1);
+        col = shownColumn(col, -1);
         break;
     case KeyCode::Right:
-        col = std::min(lastCol, col + 1);
+        col = shownColumn(col, 1);
         break;
     case KeyCode::PageUp:
         row = std::max(1, row - pageRows());
@@ -430,11 +445,11 @@ bool FlexGrid::navigate(int keyCode, Qt::KeyboardModifiers modifiers) {
         break;
     case KeyCode::Home:
         if (control) row = 1;
-        col = 0;
+        col = firstShownColumn();
         break;
     case KeyCode::End:
         if (control) row = lastRow;
-        col = lastCol;
+        col = lastShownColumn();
         break;
     default:
         return false;
@@ -450,28 +465,60 @@ bool FlexGrid::navigate(int keyCode, Qt::KeyboardModifiers modifiers) {
 
 void FlexGrid::tabMove(bool backwards) {
     int row = row_;
-    int col = col_;
-    if (!backwards && col < Cols() - 1) {
-        ++col;
-    } else if (!backwards && row < Rows() - 1) {
+    int col = shownColumn(col_, backwards ? -1 : 1);
+    if (col == col_ && !backwards && row < Rows() - 1) {
         ++row;
-        col = 0;
-    } else if (backwards && col > 0) {
-        --col;
-    } else if (backwards && row > 1) {
+        col = firstShownColumn();
+    } else if (col == col_ && backwards && row > 1) {
         --row;
-        col = Cols() - 1;
+        col = lastShownColumn();
     }
     moveCurrent(row, col, Scroll::ToCell);
+}
+
+int FlexGrid::shownColumn(int col, int steps) const {
+    const QHeaderView* header = horizontalHeader();
+    const int direction = steps < 0 ? -1 : 1;
+    int found = col;
+    for (int left = std::abs(steps), at = header->visualIndex(col) + direction;
+         left > 0 && at >= 0 && at < header->count(); at += direction) {
+        const int logical = header->logicalIndex(at);
+        if (header->isSectionHidden(logical)) continue;
+        found = logical;
+        --left;
+    }
+    return found;
+}
+
+int FlexGrid::firstShownColumn() const {
+    const QHeaderView* header = horizontalHeader();
+    for (int at = 0; at < header->count(); ++at) {
+        if (!header->isSectionHidden(header->logicalIndex(at))) return header->logicalIndex(at);
+    }
+    return 0;
+}
+
+int FlexGrid::lastShownColumn() const {
+    const QHeaderView* header = horizontalHeader();
+    for (int at = header->count() - 1; at >= 0; --at) {
+        if (!header->isSectionHidden(header->logicalIndex(at))) return header->logicalIndex(at);
+    }
+    return Cols() - 1;
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     guarded([&] {
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-            !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-            tabMove(event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier));
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        const bool backwards = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+        if (tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+            tabMove(backwards);
+            return;
+        }
+        // Past the view's own Tab, which would move between cells again.
+        if (tab && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+            QWidget::focusNextPrevChild(!backwards);
             return;
         }
         const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) |
@@ -550,6 +597,8 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event) {
+    // Entering the grid names the current cell, not the view's first one.
+    syncAccessibleCell();
     QTableView::focusInEvent(event);
     if (movesFocusOnly(event)) return;
     guarded([&] { Q_EMIT GotFocus(); });
@@ -591,8 +640,8 @@ int FlexGrid::toPixelsY(int twips) const {
     return Twips::toPixels(twips, logicalDpiY());
 }
 
-void FlexGrid::setRowTint(int row, const QColor& colour) {
-    if (row >= 1 && row < Rows()) model_->setRowTint(row - 1, colour);
+void FlexGrid::setRowTint(int row, const QColor& colour, const QString& note) {
+    if (row >= 1 && row < Rows()) model_->setRowTint(row - 1, colour, note);
 }
 
 void FlexGrid::setCellTint(int row, int col, const QColor& colour) {

@@ -107,8 +107,9 @@ public:
     void Refresh();
     // Tints a data row's background, or one cell's (the window marks the row whose edits are not
     // written yet and the cells the database refused); the colour follows its row through sorts,
-    // insertions and removals; an invalid colour removes it. A load removes every tint.
-    void setRowTint(int row, const QColor& colour);
+    // insertions and removals; an invalid colour removes it. A load removes every tint. A row's
+    // note is what assistive technology reads for its colour.
+    void setRowTint(int row, const QColor& colour, const QString& note = {});
     void setCellTint(int row, int col, const QColor& colour);
     void clearRowTints();
     void clearCellTints();
@@ -119,8 +120,16 @@ public:
     // Gives the grid the focus; 5 when it is hidden or disabled.
     void SetFocus();
     // The move of Tab (or, backwards, Shift+Tab): the next cell of the row, then the first of the
-    // next row; it stays on the last cell (the first, backwards).
+    // next row; it stays on the last cell (the first, backwards). Ctrl+Tab and Ctrl+Shift+Tab
+    // leave the grid for the window's next (previous) control.
     void tabMove(bool backwards);
+    // The shown column `steps` places from `col` in the order the header shows the columns
+    // (negative: to the left), as far as there are shown columns that way; `col` when none. With
+    // no column moved or hidden, col + steps within 0..Cols-1.
+    int shownColumn(int col, int steps) const;
+    // The first (last) column the header shows.
+    int firstShownColumn() const;
+    int lastShownColumn() const;
     // Reorders the data rows by the selected columns (Col to ColSel, left to right), stable; the
     // header stays. Modes as CellStore::SortMode, 0 to 6; Row and Col keep their numbers.
     void Sort(int mode);
@@ -146,6 +155,10 @@ Q_SIGNALS:
     // Raised just before the current cell changes (mouse, keyboard, setRow/setCol), while Row and
     // Col still name the cell being left.
     void LeaveCell();
+    // The current cell or the selection changed (told after the change; many moves in a row,
+    // as the writers make them, are many signals: listeners that count cells wait for the event
+    // loop).
+    void SelChange();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -169,6 +182,12 @@ private:
     void cellsChanged();
     void clampCell();
     void applyRowHeight();
+    // The view's own current index follows the grid's current cell, so that assistive technology
+    // hears of each move (the view sends the focus event of the cell) and finds the cell when the
+    // grid gets the focus. Once per turn of the event loop: the writers move the current cell over
+    // whole tables.
+    void queueAccessibleCell();
+    void syncAccessibleCell();
     int pageRows() const;
     bool navigate(int keyCode, Qt::KeyboardModifiers modifiers);
     QRect currentCellRect() const;
@@ -196,4 +215,5 @@ private:
     int pressedCol_ = 0;
     bool dragging_ = false;
     bool repaintQueued_ = false;
+    bool accessQueued_ = false;
 };

@@ -1,6 +1,7 @@
 #include "contacts/grid/GridDelegate.h"
 
 #include "contacts/grid/FlexGrid.h"
+#include "contacts/grid/GridModel.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -22,6 +23,18 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     // As the suite's grid shows it: the current cell is framed, not highlighted.
     option->state.setFlag(QStyle::State_Selected, inSelection && !isCurrent(index));
     option->state.setFlag(QStyle::State_HasFocus, false);
+    // Null is drawn apart from an empty text, and only drawn: the cell's text stays "", so copies
+    // and exports never hold the mark.
+    if (option->text.isEmpty() && index.data(GridModel::NullRole).toBool()) {
+        option->text = nullMark();
+        option->font.setItalic(true);
+        option->palette.setColor(QPalette::Text, QColor(128, 128, 128));
+        option->features |= QStyleOptionViewItem::HasDisplay;
+    }
+}
+
+QString GridDelegate::nullMark() {
+    return QStringLiteral("(nulo)");
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -13,6 +13,9 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(const FlexGrid& grid);
 
+    // What a Null cell shows, in grey italics.
+    static QString nullMark();
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 

@@ -21,6 +21,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         // As an int: what every delegate of this Qt reads back.
         return int(side | Qt::AlignVCenter);
     }
+    case NullRole:
+        return store_.isNull(index.row(), index.column());
     case Qt::BackgroundRole: {
         if (rowTints_.empty() && cellTints_.empty()) return {};
         const std::uint32_t id = store_.rowId(index.row());
@@ -31,30 +33,42 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (const auto row = rowTints_.find(id); row != rowTints_.end()) return row->second;
         return {};
     }
+    case Qt::AccessibleDescriptionRole: {
+        if (rowNotes_.empty()) return {};
+        const auto note = rowNotes_.find(store_.rowId(index.row()));
+        return note != rowNotes_.end() ? QVariant(note->second) : QVariant();
+    }
     default:
         return {};
     }
 }
 
 void GridModel::tintChanged(int row, int firstColumn, int lastColumn) {
-    Q_EMIT dataChanged(index(row, firstColumn), index(row, lastColumn), {Qt::BackgroundRole});
+    Q_EMIT dataChanged(index(row, firstColumn), index(row, lastColumn),
+                       {Qt::BackgroundRole, Qt::AccessibleDescriptionRole});
 }
 
-void GridModel::setRowTint(int row, const QColor& colour) {
+void GridModel::setRowTint(int row, const QColor& colour, const QString& note) {
     if (row < 0 || row >= rowCount()) return;
+    const std::uint32_t id = store_.rowId(row);
     if (colour.isValid())
-        rowTints_[store_.rowId(row)] = colour;
+        rowTints_[id] = colour;
     else
-        rowTints_.erase(store_.rowId(row));
+        rowTints_.erase(id);
+    if (colour.isValid() && !note.isEmpty())
+        rowNotes_[id] = note;
+    else
+        rowNotes_.erase(id);
     tintChanged(row, 0, columnCount() - 1);
 }
 
 void GridModel::clearRowTints() {
     if (rowTints_.empty()) return;
     rowTints_.clear();
+    rowNotes_.clear();
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                           {Qt::BackgroundRole});
+                           {Qt::BackgroundRole, Qt::AccessibleDescriptionRole});
 }
 
 void GridModel::clearCellTints() {
@@ -88,6 +102,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 void GridModel::load(std::shared_ptr<const GridSource> source) {
     beginResetModel();
     rowTints_.clear();
+    rowNotes_.clear();
     cellTints_.clear();
     store_.load(std::move(source));
     endResetModel();

@@ -14,13 +14,17 @@ class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // True (a bool) for a cell that shows its source's Null: the delegate draws it apart from an
+    // empty text, which the display text cannot.
+    static constexpr int NullRole = Qt::UserRole + 1;
+
     explicit GridModel(QObject* parent = nullptr);
 
     const CellStore& store() const { return store_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // The display text, and the alignment (numbers right, texts left).
+    // The display text, the alignment (numbers right, texts left), the colour and its note.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The header texts of the columns; rows have none.
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -40,8 +44,9 @@ public:
     void sortRows(int firstColumn, int lastColumn, CellStore::SortMode mode);
     // Paints a data row (0-based) or one of its cells with a background colour that follows the
     // row through sorts, insertions and removals; an invalid colour removes it. A cell's colour
-    // goes over its row's. A load removes every colour.
-    void setRowTint(int row, const QColor& colour);
+    // goes over its row's. A load removes every colour. A row's `note` ("sin grabar") is what
+    // assistive technology reads for the colour, as the description of its cells.
+    void setRowTint(int row, const QColor& colour, const QString& note = {});
     void setCellTint(int row, int column, const QColor& colour);
     // Removes the colours of every row, or of every cell.
     void clearRowTints();
@@ -53,5 +58,6 @@ private:
     CellStore store_;
     // By row id (CellStore::rowId); cells by row id and column.
     std::unordered_map<std::uint32_t, QColor> rowTints_;
+    std::unordered_map<std::uint32_t, QString> rowNotes_;
     std::unordered_map<std::uint64_t, QColor> cellTints_;
 };

@@ -179,6 +179,50 @@ QString expectedValue(long adoType) {
     return {};
 }
 
+std::optional<QString> selectionCondition(const QString& field, long adoType,
+                                          const std::optional<QString>& value, Selection how,
+                                          ado::Dialect dialect) {
+    using Kind = ado::RowStore::CellKind;
+    const Kind kind = adoType < 0 ? Kind::Text : ado::RowStore::kindOf(adoType);
+    if (how == Selection::Contains) {
+        if (kind != Kind::Text || !value) return std::nullopt;
+        // The value's own wildcards are letters here; the escape goes in only when needed, so
+        // that the usual condition reads as the operator would type it.
+        QString pattern = *value;
+        const bool escaped =
+            pattern.contains(u'%') || pattern.contains(u'_') || pattern.contains(u'\\');
+        if (escaped) {
+            pattern.replace(u'\\', QStringLiteral("\\\\"))
+                .replace(u'%', QStringLiteral("\\%"))
+                .replace(u'_', QStringLiteral("\\_"));
+        }
+        const std::optional<QString> like =
+            criterionValue(adoType, u'%' + pattern + u'%', QStringLiteral("Like"), dialect);
+        return field + QStringLiteral(" Like") + *like +
+               (escaped ? QStringLiteral(" ESCAPE '\\'") : QString());
+    }
+    const bool equal = how == Selection::Equal;
+    if (!value)
+        return field + (equal ? QStringLiteral(" Is Null") : QStringLiteral(" Is Not Null"));
+    // A date cell names a day: every moment of it, whatever time the field holds.
+    if (kind == Kind::Date) {
+        QDateTime day;
+        if (!readLocaleDate(*value, day)) return std::nullopt;
+        const QString from =
+            QStringLiteral(" #") + day.date().toString(QStringLiteral("dd/MM/yyyy")) + u'#';
+        const QString to = QStringLiteral(" #") +
+                           day.date().addDays(1).toString(QStringLiteral("dd/MM/yyyy")) + u'#';
+        return equal ? QStringLiteral("(%1 >=%2 And %1 <%3)").arg(field, from, to)
+                     : QStringLiteral("(%1 <%2 Or %1 >=%3 Or %1 Is Null)").arg(field, from, to);
+    }
+    const std::optional<QString> written =
+        criterionValue(adoType, *value, QStringLiteral("="), dialect);
+    if (!written) return std::nullopt;
+    // A field that holds Null holds no value at all: "different" keeps those rows too.
+    return equal ? field + QStringLiteral(" =") + *written
+                 : QStringLiteral("(%1 <>%2 Or %1 Is Null)").arg(field, *written);
+}
+
 QString agrupado(const QString& boxText) {
     static const QRegularExpression connector(QStringLiteral("^\\s*(and|or)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);

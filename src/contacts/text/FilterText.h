@@ -36,6 +36,20 @@ std::optional<QString> criterionValue(long adoType, const QString& value, const 
 // for the other fields.
 QString expectedValue(long adoType);
 
+// How a condition taken from a cell compares its field with the cell's value.
+enum class Selection {
+    Equal,     // the field holds the value (Is Null for a Null cell; a date, that day)
+    Different, // the field holds anything else, Null included (Is Not Null for a Null cell)
+    Contains,  // the field's text holds the value (Like, its own % and _ taken as letters)
+};
+// The condition on `field` (as the builder names it, "table.column") that keeps the rows whose
+// field compares with `value` (nothing: Null) as `how` says, written with the builder's own rules
+// (criterionValue). Nothing when the value is no value of the field (a number cell holding a text
+// that is no number), or for Contains on a field that holds no text.
+std::optional<QString> selectionCondition(const QString& field, long adoType,
+                                          const std::optional<QString>& value, Selection how,
+                                          ado::Dialect dialect = ado::Dialect::SqlServer);
+
 // The criterion box's text with each condition in parentheses as the builder's buttons joined
 // them: a line that begins with "And" or "Or" joins everything above it, so that "A / Or B / And
 // C" reads ((A) Or (B)) And (C). Lines that begin with neither go on the condition above them.

@@ -1,6 +1,8 @@
 #include "contacts/text/NumberText.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace NumberText {
 
@@ -108,6 +110,22 @@ Reading read(const QString& text, const QLocale& locale) {
     if (const auto reading = asLocale ? asLocale : asKeypad)
         result.form = formOf(*reading, negative, exponent);
     return result;
+}
+
+QString written(double value, int decimals, const QLocale& locale) {
+    QLocale shown = locale;
+    shown.setNumberOptions(shown.numberOptions() & ~QLocale::OmitGroupSeparator);
+    // No "-0" for a sum that cancels out.
+    return shown.toString(value == 0 ? 0.0 : value, 'f', decimals);
+}
+
+int decimalsOf(double value, int most) {
+    double scaled = value;
+    for (int d = 0; d < most; ++d, scaled *= 10) {
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, std::abs(scaled)))
+            return d;
+    }
+    return most;
 }
 
 } // namespace NumberText

@@ -31,4 +31,10 @@ inline std::optional<QString> statementForm(const QString& text,
     return read(text, locale).form;
 }
 
+// A number as the operator reads it: the locale's decimal separator, its thousands separators
+// and `decimals` decimals ("1.234,50" under es_AR).
+QString written(double value, int decimals, const QLocale& locale = QLocale());
+// The fewest decimals, up to `most`, that write `value` whole (0 for 12, 2 for 0,25).
+int decimalsOf(double value, int most = 4);
+
 } // namespace NumberText

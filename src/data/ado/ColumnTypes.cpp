@@ -196,6 +196,64 @@ ColumnType classify(int sqlType, const QString& typeName, qint64 columnSize) {
 
 } // namespace
 
+ColumnType ColumnType::ofSqlite(const QString& declared) {
+    const QString name = declared.trimmed();
+    if (name.contains(u"blob"_s, Qt::CaseInsensitive))
+        return of(SQL_BINARY, name, 0, Dialect::SQLite);
+    // An expression has no declared type: the driver calls it varchar(255). A declared size is
+    // read from the name.
+    return of(SQL_VARCHAR, name, name.contains(u'(') ? 0 : 255, Dialect::SQLite);
+}
+
+ColumnType ColumnType::ofPostgres(unsigned oid, int typmod) {
+    // The type's length or precision from its modifier (which carries a 4-byte header).
+    const qint64 length = typmod >= 4 ? qint64(typmod - 4) : 0;
+    const auto of = [](int sqlType, const char16_t* name, qint64 size) {
+        return ColumnType::of(sqlType, QString::fromUtf16(name), size, Dialect::PostgreSQL);
+    };
+    switch (oid) {
+    case 16: // bool
+        return of(SQL_BIT, u"boolean", 1);
+    case 17: // bytea
+        return of(SQL_LONGVARBINARY, u"bytea", 0);
+    case 18: // "char", one byte
+        return of(SQL_CHAR, u"char", 1);
+    case 19: // name
+        return of(SQL_VARCHAR, u"name", 63);
+    case 20:
+        return of(SQL_BIGINT, u"bigint", 19);
+    case 21:
+        return of(SQL_SMALLINT, u"smallint", 5);
+    case 23:
+    case 26: // oid
+        return of(SQL_INTEGER, u"integer", 10);
+    case 700:
+        return of(SQL_REAL, u"real", 7);
+    case 701:
+        return of(SQL_DOUBLE, u"double precision", 15);
+    case 790: // money
+        return of(SQL_DECIMAL, u"money", 19);
+    case 1042: // bpchar
+        return of(SQL_CHAR, u"char", length > 0 ? length : 1);
+    case 1043: // varchar; without a length, a text of any length
+        return of(SQL_VARCHAR, u"varchar", length);
+    case 1082:
+        return of(SQL_TYPE_DATE, u"date", 10);
+    case 1083: // time
+    case 1266: // timetz
+        return of(SQL_TYPE_TIME, u"time", 8);
+    case 1114: // timestamp
+    case 1184: // timestamptz
+        return of(SQL_TYPE_TIMESTAMP, u"timestamp", 26);
+    case 1700: // numeric
+        return of(SQL_NUMERIC, u"numeric", length > 0 ? (length >> 16) & 0xffff : 28);
+    case 2950: // uuid
+        return of(SQL_GUID, u"uniqueidentifier", 36);
+    default: // text, json, xml, intervals, arrays, enums...: their text
+        return of(SQL_LONGVARCHAR, u"text", 0);
+    }
+}
+
 ColumnType ColumnType::of(int sqlType, const QString& typeName, qint64 columnSize,
                           Dialect dialect) {
     ColumnType t = classify(sqlType, typeName, columnSize);

@@ -22,6 +22,12 @@ struct ColumnType {
     // The type of a column of `sqlType` (SQL_VARCHAR...) named `typeName` by the driver ("varchar",
     // "varchar(50)", "money"...) with the driver's column size.
     static ColumnType of(int sqlType, const QString& typeName, qint64 columnSize, Dialect dialect);
+    // The type of a SQLite column declared `declared` ("varchar(50)", "money"; empty for an
+    // expression), as SQLite's ODBC driver describes it.
+    static ColumnType ofSqlite(const QString& declared);
+    // The type of a PostgreSQL column of type `oid` and type modifier `typmod` (-1 when none), as
+    // PostgreSQL's ODBC driver describes it; types of no ADO kind are long texts.
+    static ColumnType ofPostgres(unsigned oid, int typmod);
     // True for the ADO text types (char, varchar, text and their wide forms, BSTR, GUID).
     static bool isText(long adoType);
 };

@@ -11,22 +11,25 @@
 
 namespace ado {
 
+class Link;
 class Recordset;
-struct OdbcConnection;
 
-// An ADO Connection over ODBC. The connection string keeps ADO's forms:
+// An ADO Connection, over the provider its connection string names (see ProviderSettings). The
+// connection string keeps ADO's forms:
 //   "PROVIDER=SQLOLEDB;Server=...;Database =...;UId=...;Pwd=...;"  -> SQL Server ODBC driver
 //   "Provider=OraOLEDB.Oracle.1;Data Source=...;User Id=...;Password=...;" -> Oracle ODBC driver
-//   "Provider=SQLite;Data Source=FILE;"                              -> SQLite3 ODBC driver
-// Keys are case-blind, blanks around "=" allowed. Driver names come from the environment
-// (CONTACTOS_SQLSERVER_DRIVER, default "FreeTDS"; CONTACTOS_ORACLE_DRIVER, default "Oracle";
-// CONTACTOS_SQLITE_DRIVER, default "SQLite3"). A missing SQLite file is a connection failure.
+//   "Provider=SQLite;Data Source=FILE;"                              -> libsqlite3
+//   "Provider=PostgreSQL;Server=HOST;Port=...;Database=...;Uid=...;Pwd=...;" -> libpq
+// Keys are case-blind, blanks around "=" allowed. ODBC driver names come from the environment
+// (CONTACTOS_SQLSERVER_DRIVER, default "FreeTDS"; CONTACTOS_ORACLE_DRIVER, default "Oracle");
+// SQLite and PostgreSQL go through an ODBC driver when "Driver=" or CONTACTOS_SQLITE_DRIVER,
+// CONTACTOS_POSTGRESQL_DRIVER name one. A missing SQLite file is a connection failure.
 //
 // Failures raise RuntimeError with the OLE DB code of the driver's SQLSTATE (adErr...), and every
 // diagnostic record is added to Errors(). A failure that shows the link to the database gone (a
 // server stopped or restarted, a network cut, a SQLite file moved away) raises
 // adErrInvalidConnection with a message that says so; the next use of the connection opens it
-// again with the same connection string and settings (see odbc()), so that answering
+// again with the same connection string and settings (see link()), so that answering
 // "Reintentar" once the database is back runs the failed step on a new link.
 class Connection {
 public:
@@ -37,8 +40,8 @@ public:
 
     // Opens with the connection string (or ConnectionString() when empty); user and password,
     // when given, replace those of the string. 3705 when already open.
-    void Open(const QString& connectionString = {}, const QString& user = {}, const QString& password = {},
-              long options = -1);
+    void Open(const QString& connectionString = {}, const QString& user = {},
+              const QString& password = {}, long options = -1);
     void Close(); // 3704 when closed
     long State() const;
 
@@ -72,16 +75,16 @@ public:
 
     // The dialect of the provider named in the connection string.
     Dialect dialect() const;
-    // The statement as the provider's dialect step passes it to the driver (SQLite: TOP n to
+    // The statement as the provider's dialect step passes it on (SQLite: TOP n to
     // LIMIT n, [name] to "name", #dd/mm/yyyy# to an ISO literal; SQL Server: #dd/mm/yyyy# to a
     // literal the server reads as a date).
     QString toDriverSql(const QString& statement) const;
 
-    // Internal: the open ODBC handles (null when closed). A link found gone (or made before its
-    // database's last loss) is made again first, with the same connection string, user,
-    // password, command time-out and default database; while the database stays away that
+    // Internal: the open link to the database (null when closed). A link found gone (or made
+    // before its database's last loss) is made again first, with the same connection string,
+    // user, password, command time-out and default database; while the database stays away that
     // raises adErrInvalidConnection.
-    OdbcConnection* odbc();
+    Link* link();
     // Internal: expires when this object goes, so that a recordset never uses a dead connection.
     std::weak_ptr<void> lifetime() const;
 

@@ -3,8 +3,9 @@
 namespace ado {
 
 namespace {
+// Each thread's own: a load read on a worker thread never calls the window's repaint.
 FetchProgress& installed() {
-    static FetchProgress progress;
+    thread_local FetchProgress progress;
     return progress;
 }
 } // namespace

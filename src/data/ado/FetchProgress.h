@@ -8,7 +8,8 @@ namespace ado {
 // The window installs one that repaints (without taking input), so a long load never freezes it.
 using FetchProgress = std::function<void(long rowsRead)>;
 
-// Installs the run's fetch progress report; returns the previous one (empty: none).
+// Installs the fetch progress report of the calling thread's reads; returns the previous one
+// (empty: none).
 FetchProgress setFetchProgress(FetchProgress progress);
 // Calls the installed report, if any.
 void reportFetchProgress(long rowsRead);

@@ -5,7 +5,10 @@
 #include "shared/RuntimeError.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <algorithm>
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,9 +36,18 @@ Kind kindOf(const QString& provider) {
     return Kind::Unknown;
 }
 
-QString driverFromEnvironment(const char* variable, const QString& fallback) {
-    const QString value = qEnvironmentVariable(variable).trimmed();
-    return value.isEmpty() ? fallback : value;
+// The ODBC driver the connection string ("Driver=") or the environment variable names; empty
+// when neither does.
+QString namedDriver(const AdoConnectionString& parsed, const char* variable) {
+    const QString written = parsed.value({u"Driver"_s}).trimmed();
+    if (!written.isEmpty()) return written;
+    return qEnvironmentVariable(variable).trimmed();
+}
+
+QString driverOrDefault(const AdoConnectionString& parsed, const char* variable,
+                        const QString& fallback) {
+    const QString named = namedDriver(parsed, variable);
+    return named.isEmpty() ? fallback : named;
 }
 
 // The SQLite driver reads its Database value up to the next ";" and knows no braces, so a path
@@ -106,24 +118,51 @@ const QStringList postgresDatabaseKeys = {u"Database"_s, u"Initial Catalog"_s};
 const QStringList postgresUserKeys = {u"UId"_s, u"User Id"_s, u"User"_s, u"Username"_s};
 const QStringList postgresPasswordKeys = {u"Pwd"_s, u"Password"_s};
 
-QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& s,
-                           const QString& user, const QString& password) {
-    QString server, portInServer;
-    splitHostPort(parsed.value(postgresServerKeys), server, portInServer);
-    QString port = parsed.value({u"Port"_s});
-    if (port.isEmpty()) port = portInServer;
-    if (server.isEmpty()) server = u"localhost"_s;
-    if (port.isEmpty()) port = u"5432"_s;
+// The server, port, database, user and password of the PostgreSQL form, with the defaults.
+struct PostgresTarget {
+    QString server, port, database, user, password;
+
+    PostgresTarget(const AdoConnectionString& parsed, const QString& givenUser,
+                   const QString& givenPassword) {
+        QString portInServer;
+        splitHostPort(parsed.value(postgresServerKeys), server, portInServer);
+        port = parsed.value({u"Port"_s});
+        if (port.isEmpty()) port = portInServer;
+        if (server.isEmpty()) server = u"localhost"_s;
+        if (port.isEmpty()) port = u"5432"_s;
+        database = parsed.value(postgresDatabaseKeys);
+        user = givenUser.isEmpty() ? parsed.value(postgresUserKeys) : givenUser;
+        password = givenPassword.isEmpty() ? parsed.value(postgresPasswordKeys) : givenPassword;
+    }
+};
+
+// Whether a key of the PostgreSQL form is one the program reads itself: any other goes on to the
+// driver or to libpq.
+bool programsOwnKey(const QString& key) {
+    static const QStringList ours =
+        postgresServerKeys + postgresDatabaseKeys + postgresUserKeys + postgresPasswordKeys +
+        QStringList{u"Provider"_s, u"Port"_s, u"Lock Timeout"_s, u"Driver"_s};
+    return ours.contains(key, Qt::CaseInsensitive);
+}
+
+void readLockTimeout(const AdoConnectionString& parsed, ProviderSettings& s) {
     bool ok = false;
     const int timeout = parsed.value({u"Lock Timeout"_s}).toInt(&ok);
     if (ok && timeout >= 0) s.lockTimeoutSeconds = timeout;
+}
+
+QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& s,
+                           const QString& user, const QString& password) {
+    const PostgresTarget t(parsed, user, password);
+    const QString& server = t.server;
+    const QString& port = t.port;
 
     std::vector<std::pair<QString, QString>> entries = {
         {u"Servername"_s, server},
         {u"Port"_s, port},
-        {u"Database"_s, parsed.value(postgresDatabaseKeys)},
-        {u"UID"_s, user.isEmpty() ? parsed.value(postgresUserKeys) : user},
-        {u"PWD"_s, password.isEmpty() ? parsed.value(postgresPasswordKeys) : password},
+        {u"Database"_s, t.database},
+        {u"UID"_s, t.user},
+        {u"PWD"_s, t.password},
         // The driver reads a whole result into memory unless it reads it through a cursor, so many
         // rows at a time.
         {u"UseDeclareFetch"_s, u"1"_s},
@@ -142,13 +181,10 @@ QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& 
         {u"pqopt"_s, u"application_name=contactos keepalives=1 keepalives_idle=30 "
                      u"keepalives_interval=10 keepalives_count=3 tcp_user_timeout=60000"_s},
     };
-    QStringList ours =
-        postgresServerKeys + postgresDatabaseKeys + postgresUserKeys + postgresPasswordKeys;
-    ours << u"Provider"_s << u"Port"_s << u"Lock Timeout"_s;
     for (const auto& entry : parsed.entries()) {
         const QString& key = entry.first;
         QString value = entry.second;
-        if (ours.contains(key, Qt::CaseInsensitive)) continue;
+        if (programsOwnKey(key)) continue;
         if (key.compare(u"SSLMode"_s, Qt::CaseInsensitive) == 0) value = sslModeValue(value);
         auto same = std::find_if(entries.begin(), entries.end(), [&key](const auto& e) {
             return e.first.compare(key, Qt::CaseInsensitive) == 0;
@@ -163,6 +199,70 @@ QString postgresOdbcString(const AdoConnectionString& parsed, ProviderSettings& 
     for (const auto& [key, value] : entries)
         odbc += key + u'=' + ProviderSettings::odbcValue(value) + u';';
     return odbc;
+}
+
+// libpq's own keywords, which pass from the connection string to it ("sslrootcert=...");
+// keys only the ODBC driver knows ("Fetch=500") mean nothing to it and are left out.
+const QSet<QString>& libpqKeywords() {
+    static const QSet<QString> keywords = [] {
+        QSet<QString> k;
+        if (PQconninfoOption* options = PQconndefaults()) {
+            for (const PQconninfoOption* o = options; o->keyword; ++o)
+                k.insert(QString::fromUtf8(o->keyword));
+            PQconninfoFree(options);
+        }
+        return k;
+    }();
+    return keywords;
+}
+
+void fillLibpqOptions(const AdoConnectionString& parsed, ProviderSettings& s, const QString& user,
+                      const QString& password) {
+    const PostgresTarget t(parsed, user, password);
+    // Texts in UTF-8 whatever the locale; dates, numbers and money in the forms the program
+    // reads; the lock time-out and standard strings are set once the session is open.
+    QString options = u"-c DateStyle=ISO,MDY -c IntervalStyle=postgres -c extra_float_digits=1 "
+                      u"-c lc_monetary=C"_s;
+    std::vector<std::pair<QString, QString>> entries = {
+        {u"host"_s, t.server},
+        {u"port"_s, t.port},
+        {u"dbname"_s, t.database},
+        {u"user"_s, t.user},
+        {u"password"_s, t.password},
+        {u"application_name"_s, u"contactos"_s},
+        // Bounded waits, as on the ODBC road: the connect by the login time-out, a server that
+        // stops answering within about a minute.
+        {u"connect_timeout"_s, u"15"_s},
+        {u"keepalives"_s, u"1"_s},
+        {u"keepalives_idle"_s, u"30"_s},
+        {u"keepalives_interval"_s, u"10"_s},
+        {u"keepalives_count"_s, u"3"_s},
+        {u"tcp_user_timeout"_s, u"60000"_s},
+    };
+    for (const auto& entry : parsed.entries()) {
+        const QString key = entry.first.toLower();
+        QString value = entry.second;
+        if (programsOwnKey(entry.first) || !libpqKeywords().contains(key) ||
+            key == u"client_encoding"_s || key == u"replication"_s)
+            continue;
+        if (key == u"sslmode"_s) value = sslModeValue(value);
+        if (key == u"options"_s) {
+            options += u' ' + value;
+            continue;
+        }
+        auto same = std::find_if(entries.begin(), entries.end(),
+                                 [&key](const auto& e) { return e.first == key; });
+        if (same != entries.end()) {
+            same->second = value;
+        } else {
+            entries.emplace_back(key, value);
+        }
+    }
+    entries.emplace_back(u"client_encoding"_s, u"UTF8"_s);
+    entries.emplace_back(u"options"_s, options);
+    for (const auto& [key, value] : entries)
+        s.libpqOptions.emplace_back(key.toUtf8(), value.toUtf8());
+    s.target = u"postgresql://%1@%2:%3/%4"_s.arg(t.user, t.server, t.port, t.database);
 }
 
 } // namespace
@@ -213,7 +313,7 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
     case Kind::SqlServer: {
         s.dialect = Dialect::SqlServer;
         s.driverVariable = u"CONTACTOS_SQLSERVER_DRIVER"_s;
-        s.driver = driverFromEnvironment("CONTACTOS_SQLSERVER_DRIVER", u"FreeTDS"_s);
+        s.driver = driverOrDefault(parsed, "CONTACTOS_SQLSERVER_DRIVER", u"FreeTDS"_s);
         QString server = parsed.value({u"Server"_s, u"Data Source"_s, u"Address"_s, u"Addr"_s});
         QString port;
         // "host,port" is ADO's form, "host:port" the one operators often type.
@@ -251,7 +351,7 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
         s.dialect = Dialect::Oracle;
         s.newKey = NewKey::None;
         s.driverVariable = u"CONTACTOS_ORACLE_DRIVER"_s;
-        s.driver = driverFromEnvironment("CONTACTOS_ORACLE_DRIVER", u"Oracle"_s);
+        s.driver = driverOrDefault(parsed, "CONTACTOS_ORACLE_DRIVER", u"Oracle"_s);
         const QString source = parsed.value({u"Data Source"_s, u"DBQ"_s, u"Server"_s});
         const QString uid =
             user.isEmpty() ? parsed.value({u"User Id"_s, u"UId"_s, u"User"_s}) : user;
@@ -264,7 +364,7 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
         s.dialect = Dialect::SQLite;
         s.newKey = NewKey::Rowid;
         s.driverVariable = u"CONTACTOS_SQLITE_DRIVER"_s;
-        s.driver = driverFromEnvironment("CONTACTOS_SQLITE_DRIVER", u"SQLite3"_s);
+        s.driver = namedDriver(parsed, "CONTACTOS_SQLITE_DRIVER");
         s.databaseFile = parsed.value({u"Data Source"_s, u"Database"_s, u"DBQ"_s});
         if (s.databaseFile.trimmed().isEmpty()) {
             raiseError(adErrUnspecified,
@@ -275,6 +375,12 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
         bool ok = false;
         const int timeout = parsed.value({u"Busy Timeout"_s}).toInt(&ok);
         if (ok && timeout >= 0) s.lockTimeoutSeconds = timeout;
+        if (s.driver.isEmpty()) {
+            s.road = Road::Sqlite;
+            s.source = u"SQLite"_s;
+            s.target = u"sqlite:"_s + QFileInfo(s.databaseFile).absoluteFilePath();
+            break;
+        }
         // StepAPI streams the rows of a read instead of loading the whole result first; NoCreat
         // keeps the driver from making an empty database where the file is missing; Timeout is
         // how long (ms) a locked database is waited for before the statement fails.
@@ -287,7 +393,14 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
         s.dialect = Dialect::PostgreSQL;
         s.newKey = NewKey::Returning;
         s.driverVariable = u"CONTACTOS_POSTGRESQL_DRIVER"_s;
-        s.driver = driverFromEnvironment("CONTACTOS_POSTGRESQL_DRIVER", u"PostgreSQL Unicode"_s);
+        s.driver = namedDriver(parsed, "CONTACTOS_POSTGRESQL_DRIVER");
+        readLockTimeout(parsed, s);
+        if (s.driver.isEmpty()) {
+            s.road = Road::Postgres;
+            s.source = u"PostgreSQL"_s;
+            fillLibpqOptions(parsed, s, user, password);
+            break;
+        }
         s.odbcString = postgresOdbcString(parsed, s, user, password);
         break;
     case Kind::Unknown:
@@ -296,6 +409,10 @@ ProviderSettings ProviderSettings::resolve(const QString& adoString, const QStri
             u"No se encuentra el proveedor \"%1\": este programa se conecta con SQLOLEDB "
             u"(SQL Server), OraOLEDB.Oracle.1 (Oracle), SQLite o PostgreSQL."_s.arg(s.provider),
             u"ADODB.Connection"_s);
+    }
+    if (s.road == Road::Odbc) {
+        s.source = s.driver;
+        s.target = s.odbcString;
     }
     return s;
 }

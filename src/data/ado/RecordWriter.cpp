@@ -4,7 +4,7 @@
 #include "WriteTransaction.h"
 #include "shared/RuntimeError.h"
 
-#include <sqlucode.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -37,12 +37,11 @@ bool isLongOrBinary(long type) {
 
 } // namespace
 
-RecordWriter::RecordWriter(OdbcConnection& connection, const RowStore& rows, QString table,
-                           QString schema)
-    : c_(connection), rows_(rows), table_(std::move(table)), schema_(std::move(schema)) {}
+RecordWriter::RecordWriter(Link& link, const RowStore& rows, QString table, QString schema)
+    : c_(link), rows_(rows), table_(std::move(table)), schema_(std::move(schema)) {}
 
 QString RecordWriter::quoted(const QString& name) const {
-    switch (c_.dialect) {
+    switch (c_.dialect()) {
     case Dialect::SqlServer: {
         QString n = name;
         return u'[' + n.replace(u"]"_s, u"]]"_s) + u']';
@@ -61,7 +60,7 @@ QString RecordWriter::quoted(const QString& name) const {
 
 QString RecordWriter::tableReference(const QString& table, const QString& schema) const {
     // SQLite has no owners: "dbo." in a statement's table name names nothing there.
-    if (schema.isEmpty() || c_.dialect == Dialect::SQLite) return quoted(table);
+    if (schema.isEmpty() || c_.dialect() == Dialect::SQLite) return quoted(table);
     return quoted(schema) + u'.' + quoted(table);
 }
 
@@ -86,7 +85,7 @@ bool RecordWriter::comparable(long column) const {
     // SQL Server cannot compare text, ntext or image with "=", nor Oracle a CLOB: such fields are
     // located by the key alone, as ADO does.
     const bool comparesLongText =
-        c_.dialect == Dialect::SQLite || c_.dialect == Dialect::PostgreSQL;
+        c_.dialect() == Dialect::SQLite || c_.dialect() == Dialect::PostgreSQL;
     if (!comparesLongText && isLongOrBinary(type)) return false;
     return type != adBinary && type != adVarBinary && type != adLongVarBinary;
 }
@@ -116,42 +115,6 @@ QString RecordWriter::commonTable(const std::vector<long>& columns, QString& sch
     return table;
 }
 
-QStringList RecordWriter::primaryKeyNames(const OdbcConnection& connection, const QString& table,
-                                          const QString& schema) {
-    QStringList names;
-    OdbcHandle stmt = connection.newStatement();
-    const QString schemaArg = connection.dialect == Dialect::SQLite ? QString() : schema;
-    const bool answered = connection.check(
-        SQLPrimaryKeysW(stmt.get(), nullptr, 0, schemaArg.isEmpty() ? nullptr : wide(schemaArg),
-                        schemaArg.isEmpty() ? 0 : SQL_NTS, wide(table), SQL_NTS),
-        stmt, OdbcAccept::Optional);
-    if (!answered) return names;
-    // COLUMN_NAME is the fourth column, KEY_SEQ the fifth.
-    std::vector<std::pair<long, QString>> named;
-    for (;;) {
-        if (!connection.check(SQLFetch(stmt.get()), stmt, OdbcAccept::SuccessOrNoData)) break;
-        SQLWCHAR name[256] = {};
-        SQLLEN nameLength = 0;
-        SQLINTEGER sequence = 0;
-        SQLLEN sequenceLength = 0;
-        connection.check(SQLGetData(stmt.get(), 4, SQL_C_WCHAR, name, sizeof name, &nameLength),
-                         stmt);
-        connection.check(
-            SQLGetData(stmt.get(), 5, SQL_C_SLONG, &sequence, sizeof sequence, &sequenceLength),
-            stmt);
-        if (nameLength == SQL_NULL_DATA) continue;
-        const qsizetype length = std::min<qsizetype>(nameLength / qsizetype(sizeof(SQLWCHAR)), 255);
-        named.emplace_back(long(sequence),
-                           QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
-                                              std::max<qsizetype>(length, 0)));
-    }
-    std::sort(named.begin(), named.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : named)
-        names << entry.second;
-    return names;
-}
-
 std::vector<long> RecordWriter::keyColumns(const QString& table, const QString& schema,
                                            bool required) {
     if (!keysTable_.isEmpty() && keysTable_.compare(table, Qt::CaseInsensitive) == 0) return keys_;
@@ -166,7 +129,7 @@ std::vector<long> RecordWriter::keyColumns(const QString& table, const QString& 
         return -1;
     };
 
-    for (const QString& name : primaryKeyNames(c_, table, schema)) {
+    for (const QString& name : c_.primaryKeyNames(table, schema)) {
         const long column = columnOf(name);
         if (column < 0) {
             keys.clear();
@@ -198,7 +161,7 @@ QString RecordWriter::criterion(long column, const Variant& original,
     // SQLite keeps dates as texts that may be written in several forms ("2020-01-31",
     // "2020-01-31 00:00:00", with a "T"): compared as points in time, they are the same date.
     const bool sqliteDate =
-        c_.dialect == Dialect::SQLite && RowStore::kindOf(info.type) == RowStore::CellKind::Date;
+        c_.dialect() == Dialect::SQLite && RowStore::kindOf(info.type) == RowStore::CellKind::Date;
     if (original.isNull()) {
         // A text the driver could not read as a date was shown as Null; it is still that row.
         return sqliteDate ? u"(%1 IS NULL OR julianday(%1) IS NULL)"_s.arg(name)
@@ -208,49 +171,10 @@ QString RecordWriter::criterion(long column, const Variant& original,
     if (sqliteDate) return u"julianday(%1) = julianday(?)"_s.arg(name);
     // A numeric was read as the double nearest to it, which is what PostgreSQL's own cast gives:
     // compared as doubles, the row is found whatever the numeric's precision.
-    if (c_.dialect == Dialect::PostgreSQL &&
+    if (c_.dialect() == Dialect::PostgreSQL &&
         RowStore::kindOf(info.type) == RowStore::CellKind::Double)
         return name + u" = CAST(? AS double precision)"_s;
     return name + u" = ?"_s;
-}
-
-long RecordWriter::run(const QString& sql, StatementParameters& params, Variant* generatedKey) {
-    OdbcHandle stmt = c_.newStatement();
-    c_.check(SQLPrepareW(stmt.get(), wide(sql), SQL_NTS), stmt);
-    params.bind(stmt);
-    SQLLEN count = 0;
-    if (c_.check(SQLExecute(stmt.get()), stmt, OdbcAccept::SuccessOrNoData)) {
-        c_.check(SQLRowCount(stmt.get(), &count), stmt);
-    }
-    if (generatedKey && c_.newKey == NewKey::Returning) {
-        // INSERT ... RETURNING answers with the new row's key as its result.
-        SQLSMALLINT columns = 0;
-        c_.check(SQLNumResultCols(stmt.get(), &columns), stmt);
-        if (columns > 0 && c_.check(SQLFetch(stmt.get()), stmt, OdbcAccept::SuccessOrNoData)) {
-            SQLBIGINT key = 0;
-            SQLLEN indicator = 0;
-            c_.check(SQLGetData(stmt.get(), 1, SQL_C_SBIGINT, &key, sizeof key, &indicator), stmt);
-            if (indicator != SQL_NULL_DATA) *generatedKey = Variant(static_cast<long long>(key));
-        }
-    }
-    if (generatedKey && c_.newKey == NewKey::ScopeIdentity) {
-        // The key query follows the INSERT in the same batch (SCOPE_IDENTITY only sees its own
-        // batch): its result comes after the INSERT's count.
-        while (c_.check(SQLMoreResults(stmt.get()), stmt, OdbcAccept::SuccessOrNoData)) {
-            SQLSMALLINT columns = 0;
-            c_.check(SQLNumResultCols(stmt.get(), &columns), stmt);
-            if (columns == 0) continue;
-            if (c_.check(SQLFetch(stmt.get()), stmt, OdbcAccept::SuccessOrNoData)) {
-                SQLBIGINT key = 0;
-                SQLLEN indicator = 0;
-                c_.check(SQLGetData(stmt.get(), 1, SQL_C_SBIGINT, &key, sizeof key, &indicator),
-                         stmt);
-                if (indicator != SQL_NULL_DATA)
-                    *generatedKey = Variant(static_cast<long long>(key));
-            }
-        }
-    }
-    return long(count);
 }
 
 void RecordWriter::update(long row, const std::vector<Variant>& values,
@@ -264,7 +188,7 @@ void RecordWriter::update(long row, const std::vector<Variant>& values,
     const QString table = commonTable(columns, schema);
     const std::vector<long> keys = keyColumns(table, schema);
 
-    StatementParameters params(c_);
+    StatementParameters params(c_.dialect());
     QStringList assignments;
     for (const long column : columns) {
         assignments << quoted(columnName(column)) + u" = ?"_s;
@@ -281,7 +205,7 @@ void RecordWriter::update(long row, const std::vector<Variant>& values,
     const QString sql = u"UPDATE "_s + tableReference(table, schema) + u" SET "_s +
                         assignments.join(u", "_s) + u" WHERE "_s + conditions.join(u" AND "_s);
     WriteTransaction transaction(c_);
-    const long touched = run(sql, params);
+    const long touched = c_.run(sql, params);
     if (touched == 0) raiseRowNotFound();
     if (touched > 1) raiseTooManyRows(touched, transaction.owned());
     transaction.commit();
@@ -317,7 +241,7 @@ RecordWriter::GeneratedKey RecordWriter::insert(const std::vector<Variant>& valu
     // keeps SQL Server from refusing an identity value.
     const bool keyFromDatabase = singleIntegerKey && givenNull(keys[0]);
 
-    StatementParameters params(c_);
+    StatementParameters params(c_.dialect());
     QStringList names, marks;
     for (const long column : columns) {
         const ColumnInfo& info = rows_.columns()[std::size_t(column)];
@@ -331,29 +255,25 @@ RecordWriter::GeneratedKey RecordWriter::insert(const std::vector<Variant>& valu
     sql += names.isEmpty()
                ? u" DEFAULT VALUES"_s
                : u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
-    if (keyFromDatabase && c_.newKey == NewKey::ScopeIdentity)
+    if (keyFromDatabase && c_.newKey() == NewKey::ScopeIdentity)
         sql += u"; SELECT CAST(SCOPE_IDENTITY() AS bigint)"_s;
-    if (keyFromDatabase && c_.newKey == NewKey::Returning)
+    if (keyFromDatabase && c_.newKey() == NewKey::Returning)
         sql += u" RETURNING "_s + quoted(columnName(keys[0]));
 
     WriteTransaction transaction(c_);
     Variant key;
-    run(sql, params, keyFromDatabase ? &key : nullptr);
-    if (keyFromDatabase && c_.newKey == NewKey::Rowid) {
+    c_.run(sql, params, keyFromDatabase && c_.newKey() != NewKey::Rowid ? &key : nullptr);
+    if (keyFromDatabase && c_.newKey() == NewKey::Rowid) {
         // The key of the row just inserted, read from the row itself: last_insert_rowid() is the
         // key only when the key column is the table's rowid ("integer primary key").
         const QString keySql = u"SELECT "_s + quoted(columnName(keys[0])) + u" FROM "_s +
                                tableReference(table, schema) +
                                u" WHERE rowid = last_insert_rowid()"_s;
-        OdbcHandle stmt = c_.newStatement();
-        // A table without rowid has nothing to say here; the record keeps a Null key.
-        if (c_.check(SQLExecDirectW(stmt.get(), wide(keySql), SQL_NTS), stmt,
-                     OdbcAccept::Optional) &&
-            c_.check(SQLFetch(stmt.get()), stmt, OdbcAccept::SuccessOrNoData)) {
-            SQLBIGINT id = 0;
-            SQLLEN indicator = 0;
-            c_.check(SQLGetData(stmt.get(), 1, SQL_C_SBIGINT, &id, sizeof id, &indicator), stmt);
-            if (indicator != SQL_NULL_DATA) key = Variant(static_cast<long long>(id));
+        try {
+            c_.run(keySql, StatementParameters(c_.dialect()), &key);
+        } catch (const RuntimeError&) {
+            // A view (written through its trigger) has no rowid to say it: the record keeps a
+            // Null key, as it does where the database gave none.
         }
     }
     transaction.commit();
@@ -374,14 +294,14 @@ void RecordWriter::remove(long row) {
     }
     if (table.isEmpty()) commonTable({0}, schema);
     const std::vector<long> keys = keyColumns(table, schema);
-    StatementParameters params(c_);
+    StatementParameters params(c_.dialect());
     QStringList conditions;
     for (const long key : keys)
         conditions << criterion(key, rows_.value(row, key), params);
     const QString sql = u"DELETE FROM "_s + tableReference(table, schema) + u" WHERE "_s +
                         conditions.join(u" AND "_s);
     WriteTransaction transaction(c_);
-    const long touched = run(sql, params);
+    const long touched = c_.run(sql, params);
     if (touched == 0) raiseRowNotFound();
     if (touched > 1) raiseTooManyRows(touched, transaction.owned());
     transaction.commit();

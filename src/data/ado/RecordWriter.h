@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcConnection.h"
+#include "Link.h"
 #include "RowStore.h"
 #include "StatementParameters.h"
 
@@ -10,25 +10,22 @@
 namespace ado {
 
 // Writes the records of a recordset back to its base table with parameterised statements.
-// Rows are located by the table's key (SQLPrimaryKeys; else a column named "id") and, for an
+// Rows are located by the table's key (its primary key; else a column named "id") and, for an
 // update, by the values the changed fields had when they were read, as ADO's default update
 // criteria do: a row that someone else changed in one of those fields, or that is gone, is not
 // touched, and the write fails with adErrRowNotFound. A change of another field by someone else
 // does not stand in the way. Each write runs in a transaction of its own (unless the caller has
-// one), so a statement that touched more than the one row is undone.
+// one), so a statement that touched more than the one row is undone. The statements are the same
+// on every provider's link; only their dialect differs.
 class RecordWriter {
 public:
     // `table` and `schema` stand in for base tables the driver does not name (the table of a
     // simple "SELECT ... FROM table").
-    RecordWriter(OdbcConnection& connection, const RowStore& rows, QString table, QString schema);
+    RecordWriter(Link& link, const RowStore& rows, QString table, QString schema);
 
     // The columns that hold the key of `table` in the recordset. Raises when there is none and
     // `required`; else gives an empty list.
     std::vector<long> keyColumns(const QString& table, const QString& schema, bool required = true);
-    // The names of the primary key's columns of `table`, in key order (none when the driver
-    // names none).
-    static QStringList primaryKeyNames(const OdbcConnection& connection, const QString& table,
-                                       const QString& schema);
     // Updates `row` with `values` where `changed` is set; with `byKeyOnly` the row is located by
     // its key alone.
     void update(long row, const std::vector<Variant>& values, const std::vector<bool>& changed,
@@ -57,11 +54,7 @@ private:
     // What locates a row: "col = ?" (its value added to `params`) or "col IS NULL".
     QString criterion(long column, const Variant& original, StatementParameters& params) const;
     bool comparable(long column) const;
-    // Runs a prepared statement with its parameters; returns the rows it touched and, when the
-    // statement is followed by a query for a generated key, that key.
-    long run(const QString& sql, StatementParameters& params, Variant* generatedKey = nullptr);
-
-    OdbcConnection& c_;
+    Link& c_;
     const RowStore& rows_;
     QString table_;
     QString schema_;

@@ -3,10 +3,9 @@
 #include "AdoError.h"
 #include "Connection.h"
 #include "FieldCoercion.h"
-#include "OdbcConnection.h"
+#include "Link.h"
 #include "RecordWriter.h"
 #include "RecordsetImpl.h"
-#include "ResultReader.h"
 #include "SqlDialect.h"
 #include "shared/RuntimeError.h"
 
@@ -101,6 +100,7 @@ void Recordset::Impl::finishEdit(Recordset& owner) {
 bool Recordset::Impl::takesNull(long ordinal) const {
     const std::vector<ColumnInfo>& columns = store->columns();
     if (!columns[std::size_t(ordinal)].nullable) return false;
+    if (columns[std::size_t(ordinal)].nullableFromTable) return true;
     if (nullInTable.empty()) {
         nullInTable.assign(columns.size(), 1);
         try {
@@ -137,11 +137,10 @@ Recordset::Recordset() : d(std::make_unique<Impl>()) {}
 
 Recordset::~Recordset() = default;
 
-// The statement of a recordset being read in steps, and its reader.
+// The result of a recordset being read in steps.
 struct RecordFeed::State {
     std::weak_ptr<void> connectionAlive;
-    OdbcHandle stmt;
-    std::unique_ptr<ResultReader> reader;
+    std::unique_ptr<LinkResult> result;
 };
 
 RecordFeed::RecordFeed(std::unique_ptr<State> state) : s_(std::move(state)) {}
@@ -154,21 +153,17 @@ bool RecordFeed::read(long rows) {
     if (ended_) return true;
     if (s_->connectionAlive.expired())
         raiseAdoError(adErrObjectClosed, recordsetSource, u"La conexión no está abierta."_s);
-    if (!s_->reader->read(rows)) return false;
+    if (!s_->result->read(rows)) return false;
     ended_ = true;
-    s_->reader.reset();
-    s_->stmt.reset();
+    s_->result.reset();
     return true;
 }
 
 void RecordFeed::stop() {
     if (ended_) return;
     ended_ = true;
-    // A connection already gone took its statements with it: the reader then has nothing to
-    // unbind. Otherwise it unbinds its arrays before the statement goes.
-    if (s_->connectionAlive.expired()) s_->stmt.release();
-    s_->reader.reset();
-    s_->stmt.reset();
+    // A result whose link is gone already lets go of nothing but itself.
+    s_->result.reset();
 }
 
 void Recordset::Open(const QString& source, Connection& activeConnection, long cursorType,
@@ -187,49 +182,33 @@ std::unique_ptr<RecordFeed> Recordset::OpenPartly(const QString& source,
 std::unique_ptr<RecordFeed> Recordset::open(const QString& source, Connection& activeConnection,
                                             long lockType, long options, long firstRows) {
     if (d->open) raiseAdoError(adErrObjectOpen, recordsetSource);
-    OdbcConnection* odbc = activeConnection.odbc();
-    if (!odbc) raiseAdoError(adErrObjectClosed, recordsetSource, u"La conexión no está abierta."_s);
+    Link* link = activeConnection.link();
+    if (!link) raiseAdoError(adErrObjectClosed, recordsetSource, u"La conexión no está abierta."_s);
     QString text = Impl::commandText(source, options);
     const long command =
         options == adCmdUnspecified ? adCmdUnspecified : (options & ~long(adExecuteNoRecords));
-    if (odbc->dialect == Dialect::PostgreSQL &&
+    if (link->dialect() == Dialect::PostgreSQL &&
         (command == adCmdTable || command == adCmdTableDirect)) {
         // A whole table comes in the order of its key, as a clustered table does from SQL Server
         // and a rowid table from SQLite: the server's own order is where each row was last
         // written, so a row would move to the end at the next reload after every edit.
-        QStringList keys = RecordWriter::primaryKeyNames(
-            *odbc, SqlDialect::catalogName(odbc->dialect, source.trimmed().section(u'.', -1)), {});
+        QStringList keys = link->primaryKeyNames(
+            SqlDialect::catalogName(link->dialect(), source.trimmed().section(u'.', -1)), {});
         for (QString& key : keys)
             key = u'"' + key.replace(u"\""_s, u"\"\""_s) + u'"';
         if (!keys.isEmpty()) text += u" ORDER BY "_s + keys.join(u", "_s);
     }
     const QString sql = activeConnection.toDriverSql(text);
-    // Forward-only and read-only on the driver's side whatever the recordset will allow: the
-    // rows are read once, in order, and that is the statement SQLite's driver streams instead of
-    // loading the whole result first.
     auto state = std::make_unique<RecordFeed::State>();
-    OdbcHandle& stmt = state->stmt;
-    stmt = odbc->newStatement();
-    odbc->check(SQLSetStmtAttrW(stmt.get(), SQL_ATTR_CURSOR_TYPE,
-                                reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0),
-                stmt, OdbcAccept::Optional);
-    odbc->check(SQLSetStmtAttrW(stmt.get(), SQL_ATTR_CONCURRENCY,
-                                reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0),
-                stmt, OdbcAccept::Optional);
-    odbc->check(SQLExecDirectW(stmt.get(), wide(sql), SQL_NTS), stmt, OdbcAccept::SuccessOrNoData);
-    state->reader = std::make_unique<ResultReader>(*odbc);
-    std::shared_ptr<RowStore> rows = state->reader->begin(stmt);
-    // Only SQLite and PostgreSQL run other statements on a connection while a result is still
-    // being read (the key's description below, a write); elsewhere the rows all come now.
-    const bool inSteps =
-        firstRows > 0 && (odbc->dialect == Dialect::SQLite || odbc->dialect == Dialect::PostgreSQL);
-    const bool ended = state->reader->read(inSteps ? firstRows : std::numeric_limits<long>::max());
-    if (ended) {
-        state->reader.reset();
-        stmt.reset();
-    }
+    state->result = link->execute(sql);
     // A statement that returns no rows (an UPDATE) has run, and leaves the recordset closed.
-    if (rows->columnCount() == 0) return {};
+    if (!state->result) return {};
+    std::shared_ptr<RowStore> rows = state->result->store();
+    // Only where other statements run on a link while a result is still being read (the key's
+    // description below, a write) do the rows come in steps; elsewhere they all come now.
+    const bool inSteps = firstRows > 0 && link->readsBesideOtherStatements();
+    const bool ended = state->result->read(inSteps ? firstRows : std::numeric_limits<long>::max());
+    if (ended) state->result.reset();
 
     QString table, schema;
     parseSimpleTable(sql, activeConnection.dialect(), table, schema);
@@ -237,7 +216,7 @@ std::unique_ptr<RecordFeed> Recordset::open(const QString& source, Connection& a
     d->table = table;
     d->schema = schema;
     if (d->lockType != adLockReadOnly && d->store->columnCount() > 0) {
-        RecordWriter writer(*odbc, *d->store, table, schema);
+        RecordWriter writer(*link, *d->store, table, schema);
         const QString base = writer.tableOf(0);
         if (!base.isEmpty())
             d->store->setKeyColumns(writer.keyColumns(base, writer.schemaOf(0), false));
@@ -388,8 +367,7 @@ void Recordset::Update() {
     d->requireOpen();
     if (d->mode == Impl::EditMode::None) return;
     d->requireUpdatable();
-    OdbcConnection& odbc = *d->liveConnection().odbc();
-    RecordWriter writer(odbc, *d->store, d->table, d->schema);
+    RecordWriter writer(*d->liveConnection().link(), *d->store, d->table, d->schema);
     const long row = d->position;
     if (d->mode == Impl::EditMode::Changed) {
         writer.update(row, d->buffer, d->changed, d->updateCriteria == adCriteriaKey);
@@ -442,8 +420,7 @@ void Recordset::Delete(long affect) {
         return;
     }
     d->requireCurrent();
-    OdbcConnection& odbc = *d->liveConnection().odbc();
-    RecordWriter writer(odbc, *d->store, d->table, d->schema);
+    RecordWriter writer(*d->liveConnection().link(), *d->store, d->table, d->schema);
     writer.remove(d->position);
     d->mode = Impl::EditMode::None;
     d->buffer.clear();

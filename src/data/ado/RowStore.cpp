@@ -498,6 +498,13 @@ bool RowStore::retypeNumericText(long column) {
     return true;
 }
 
+void RowStore::retypeExpressions() {
+    for (long i = 0; i < columnCount(); ++i) {
+        // A label has no base table, though a driver may name it as its base column.
+        if (columns_[std::size_t(i)].baseTable.isEmpty()) retypeNumericText(i);
+    }
+}
+
 void RowStore::setKeyColumns(const std::vector<long>& columns) {
     for (ColumnInfo& c : columns_)
         c.key = false;

@@ -19,15 +19,17 @@ struct ColumnInfo {
     QString baseTable; // "" when the driver does not say
     QString baseColumn;
     bool nullable = true;
-    bool key = false;           // part of the base table's key
-    QString baseSchema;         // the base table's schema or owner ("" when none or unknown)
-    bool autoIncrement = false; // the database gives the value (identity, SQLite's rowid alias)
+    bool key = false;               // part of the base table's key
+    QString baseSchema;             // the base table's schema or owner ("" when none or unknown)
+    bool autoIncrement = false;     // the database gives the value (identity, SQLite's rowid alias)
+    bool nullableFromTable = false; // `nullable` is the base table's own word, not a guess
 };
 
 // The rows of a result held compactly: one array per field (texts as UTF-8 one after the other,
 // with their places, numbers as 64-bit values, booleans and null flags as bitmaps), never one
-// heap object per cell. Rows are appended while fetching and may be replaced or removed by recordset
-// writes. A RowStore is shared by a recordset and the views that show it, so it is not copied.
+// heap object per cell. Rows are appended while fetching and may be replaced or removed by
+// recordset writes. A RowStore is shared by a recordset and the views that show it, so it is not
+// copied.
 class RowStore {
 public:
     // How a column keeps its cells.
@@ -75,6 +77,9 @@ public:
     // column of `adoType` (adBigInt or adDouble). Returns false, changing nothing, when some
     // value is not such a number.
     bool retypeNumericText(long column);
+    // Retypes so every column that comes from no base table (an expression: count(*), max(id)),
+    // for engines that type an expression by its values (SQLite).
+    void retypeExpressions();
 
     // Marks the columns that hold the base table's key (ColumnInfo::key).
     void setKeyColumns(const std::vector<long>& columns);

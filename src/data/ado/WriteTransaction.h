@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcConnection.h"
+#include "Link.h"
 
 namespace ado {
 
@@ -11,7 +11,7 @@ namespace ado {
 // own transaction it does nothing and the caller decides.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(OdbcConnection& connection);
+    explicit WriteTransaction(Link& link);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -23,10 +23,7 @@ public:
     bool owned() const { return owned_; }
 
 private:
-    // Both accept a failure quietly (false): they run after the error that matters.
-    bool rollBack();
-    bool autocommitOn();
-    OdbcConnection& c_;
+    Link& c_;
     bool owned_ = false;
 };
 

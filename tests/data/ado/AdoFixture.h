@@ -4,6 +4,7 @@
 #include "data/ado/Recordset.h"
 #include "shared/RuntimeError.h"
 #include "support/Errors.h"
+#include "support/OdbcDrivers.h"
 #include "support/TestDatabase.h"
 
 #include <QLocale>
@@ -31,11 +32,40 @@ struct SpanishLocale {
     ~SpanishLocale() { QLocale::setDefault(QLocale::c()); }
 };
 
-struct AdoFixture : ::testing::Test {
+// The two roads to a SQLite file: SQLite's own library (the program's), and the SQLite ODBC
+// driver, which keeps a real engine under the ODBC code that SQL Server and Oracle take. Tests
+// of the ADO classes run on both (the ODBC one skipped where the driver is not installed).
+enum class SqliteRoad { Native, Odbc };
+
+inline std::string roadName(const ::testing::TestParamInfo<SqliteRoad>& info) {
+    return info.param == SqliteRoad::Odbc ? "Odbc" : "Native";
+}
+
+#define ON_EVERY_SQLITE_ROAD(suite)                                                                \
+    INSTANTIATE_TEST_SUITE_P(Roads, suite,                                                         \
+                             ::testing::Values(SqliteRoad::Native, SqliteRoad::Odbc), roadName)
+
+struct OnEverySqliteRoad : ::testing::TestWithParam<SqliteRoad> {
+    void SetUp() override {
+        if (odbc() && !OdbcDrivers::installed(QStringLiteral("SQLite3")))
+            GTEST_SKIP() << "the SQLite ODBC driver (SQLite3) is not installed";
+    }
+    bool odbc() const { return GetParam() == SqliteRoad::Odbc; }
+    // The connection string of a test database on this road.
+    QString connectionString(const TestDatabase& db) const {
+        return db.connectionString() + (odbc() ? QStringLiteral("Driver=SQLite3;") : QString());
+    }
+    // The name errors carry as their source on this road.
+    QString source() const { return odbc() ? QStringLiteral("SQLite3") : QStringLiteral("SQLite"); }
+};
+
+struct AdoFixture : OnEverySqliteRoad {
     TestDatabase db{contactsSchema};
     ado::Connection cnn;
     void SetUp() override {
+        OnEverySqliteRoad::SetUp();
+        if (IsSkipped()) return;
         cnn.setCursorLocation(ado::adUseClient);
-        cnn.Open(db.connectionString());
+        cnn.Open(connectionString(db));
     }
 };

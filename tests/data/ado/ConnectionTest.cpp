@@ -8,8 +8,11 @@
 using namespace ado;
 
 using ConnectionUse = AdoFixture;
+ON_EVERY_SQLITE_ROAD(ConnectionUse);
+using ConnectionOpen = OnEverySqliteRoad;
+ON_EVERY_SQLITE_ROAD(ConnectionOpen);
 
-TEST_F(ConnectionUse, ExecuteCountsRecordsAndReturnsResults) {
+TEST_P(ConnectionUse, ExecuteCountsRecordsAndReturnsResults) {
     long affected = 0;
     auto none =
         cnn.Execute(QStringLiteral("UPDATE MA_contactos SET edad = 1 WHERE id > 1"), &affected);
@@ -28,7 +31,7 @@ TEST_F(ConnectionUse, ExecuteCountsRecordsAndReturnsResults) {
         adStateClosed);
 }
 
-TEST_F(ConnectionUse, TransactionsCommitAndRollBack) {
+TEST_P(ConnectionUse, TransactionsCommitAndRollBack) {
     EXPECT_EQ(cnn.BeginTrans(), 1);
     EXPECT_EQ(errorOf([&] { cnn.BeginTrans(); }), adErrUnspecified);
     cnn.Execute(QStringLiteral("UPDATE MA_contactos SET nombre = 'deshecho' WHERE id = 1"));
@@ -55,7 +58,7 @@ TEST_F(ConnectionUse, TransactionsCommitAndRollBack) {
               QStringLiteral("suelto"));
 }
 
-TEST_F(ConnectionUse, SchemaRowsetsOfTablesAndColumns) {
+TEST_P(ConnectionUse, SchemaRowsetsOfTablesAndColumns) {
     db.exec(QStringLiteral("CREATE TABLE MAXcontactos (x int); CREATE VIEW v_contactos AS SELECT "
                            "id, nombre FROM MA_contactos;"));
     auto tables = cnn.OpenSchema(adSchemaTables);
@@ -93,8 +96,8 @@ TEST_F(ConnectionUse, SchemaRowsetsOfTablesAndColumns) {
     EXPECT_EQ(errorOf([&] { cnn.OpenSchema(12); }), adErrFeatureNotAvailable);
 }
 
-TEST_F(ConnectionUse, RejectedStatementsCarryTheirOleDbCodesAndDiagnostics) {
-    // What the operator reads: what happened, in Spanish, then the driver's own words.
+TEST_P(ConnectionUse, RejectedStatementsCarryTheirOleDbCodesAndDiagnostics) {
+    // What the operator reads: what happened, in Spanish, then the provider's own words.
     struct Case {
         const char* sql;
         long number;
@@ -124,9 +127,16 @@ TEST_F(ConnectionUse, RejectedStatementsCarryTheirOleDbCodesAndDiagnostics) {
         EXPECT_EQ(description.mid(description.indexOf(u'\n') + 1), e.Description.trimmed())
             << c.sql;
         EXPECT_FALSE(e.Description.contains(QStringLiteral("La base de datos")));
-        EXPECT_EQ(e.SQLState, QStringLiteral("HY000"));
+        // SQLite's own library says a constraint apart, as the servers' 23000; its ODBC driver
+        // says HY000 for everything.
+        EXPECT_EQ(e.SQLState, !odbc() && c.number == adErrIntegrity ? QStringLiteral("23000")
+                                                                    : QStringLiteral("HY000"));
         EXPECT_NE(e.NativeError, 0);
-        EXPECT_EQ(e.Source, QStringLiteral("SQLite3"));
+        EXPECT_EQ(e.Source, source());
+        // The extended result code: a primary key, not only a constraint.
+        if (!odbc() && c.number == adErrIntegrity) {
+            EXPECT_EQ(e.NativeError, 1555);
+        }
     }
     EXPECT_EQ(cnn.Errors().Item(0).NativeError, 1); // SQLITE_ERROR
     EXPECT_EQ(errorOf([&] { cnn.Errors().Item(cnn.Errors().Count()); }), adErrItemNotFound);
@@ -137,7 +147,7 @@ TEST_F(ConnectionUse, RejectedStatementsCarryTheirOleDbCodesAndDiagnostics) {
               Variant(3));
 }
 
-TEST_F(ConnectionUse, ClosedConnectionsAndOpenOnesRefuseWhatTheyCannotDo) {
+TEST_P(ConnectionUse, ClosedConnectionsAndOpenOnesRefuseWhatTheyCannotDo) {
     EXPECT_EQ(errorOf([&] { cnn.Open(); }), adErrObjectOpen);
     EXPECT_EQ(errorOf([&] { cnn.setConnectionString(QStringLiteral("x")); }), adErrObjectOpen);
     cnn.setCommandTimeout(5);
@@ -157,14 +167,13 @@ TEST_F(ConnectionUse, ClosedConnectionsAndOpenOnesRefuseWhatTheyCannotDo) {
     EXPECT_EQ(cnn.State(), adStateOpen);
 }
 
-TEST(ConnectionOpen, AMissingFileIsAConnectionFailureAndNoNewDatabase) {
+TEST_P(ConnectionOpen, AMissingFileIsAConnectionFailureAndNoNewDatabase) {
     TestDatabase db;
     const QString missing = db.folder() + QStringLiteral("/no_existe.db");
     Connection cnn;
     QString description;
     EXPECT_EQ(
-        errorOf([&] { cnn.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(missing)); },
-                &description),
+        errorOf([&] { cnn.Open(connectionString(db).replace(db.path(), missing)); }, &description),
         adErrUnspecified);
     EXPECT_TRUE(description.contains(QStringLiteral("No se encuentra el archivo")))
         << description.toStdString();
@@ -175,7 +184,7 @@ TEST(ConnectionOpen, AMissingFileIsAConnectionFailureAndNoNewDatabase) {
     EXPECT_EQ(cnn.Errors().Item(0).SQLState, QStringLiteral("08001"));
 }
 
-TEST(ConnectionOpen, AFileThatIsNoDatabaseFailsAtOpen) {
+TEST_P(ConnectionOpen, AFileThatIsNoDatabaseFailsAtOpen) {
     TestDatabase db;
     const QString path = db.folder() + QStringLiteral("/notas.txt");
     QFile text(path);
@@ -183,16 +192,22 @@ TEST(ConnectionOpen, AFileThatIsNoDatabaseFailsAtOpen) {
     text.write(QByteArray(4096, 'x'));
     text.close();
     Connection cnn;
+    QString description;
     EXPECT_EQ(
-        errorOf([&] { cnn.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path)); }),
+        errorOf([&] { cnn.Open(connectionString(db).replace(db.path(), path)); }, &description),
         adErrUnspecified);
     EXPECT_EQ(cnn.State(), adStateClosed);
     ASSERT_GE(cnn.Errors().Count(), 1);
     EXPECT_TRUE(cnn.Errors().Item(0).Description.contains(QStringLiteral("not a database")))
         << cnn.Errors().Item(0).Description.toStdString();
+    // The operator reads what happened first, then the provider's words.
+    EXPECT_TRUE(
+        description.startsWith(QStringLiteral("No se pudo conectar con la base de datos.\n")))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("not a database")));
 }
 
-TEST(ConnectionOpen, AWrongDriverNameSaysWhichAndWhereItIsSet) {
+TEST(ConnectionDrivers, AWrongDriverNameSaysWhichAndWhereItIsSet) {
     TestDatabase db(contactsSchema);
     const ScopedEnv driver("CONTACTOS_SQLITE_DRIVER", "SQLite9 inexistente");
     Connection cnn;
@@ -217,7 +232,7 @@ TEST(ConnectionOpen, AWrongDriverNameSaysWhichAndWhereItIsSet) {
     EXPECT_TRUE(description.contains(QStringLiteral("CONTACTOS_ORACLE_DRIVER")));
 }
 
-TEST(ConnectionOpen, UnknownKeysAreIgnoredAndUnknownProvidersRefused) {
+TEST(ConnectionDrivers, UnknownKeysAreIgnoredAndUnknownProvidersRefused) {
     TestDatabase db(contactsSchema);
     Connection cnn;
     cnn.Open(QStringLiteral(
@@ -232,7 +247,7 @@ TEST(ConnectionOpen, UnknownKeysAreIgnoredAndUnknownProvidersRefused) {
     EXPECT_TRUE(description.contains(QStringLiteral("MSDASQL")));
 }
 
-TEST(ConnectionOpen, ALockedDatabaseFailsAfterTheBusyTimeout) {
+TEST_P(ConnectionOpen, ALockedDatabaseFailsAfterTheBusyTimeout) {
     TestDatabase db(contactsSchema);
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &holder), SQLITE_OK);
@@ -241,12 +256,14 @@ TEST(ConnectionOpen, ALockedDatabaseFailsAfterTheBusyTimeout) {
     QString description;
     const long number = errorOf(
         [&] {
-            cnn.Open(db.connectionString() + QStringLiteral("Busy Timeout=1;"));
+            cnn.Open(connectionString(db) + QStringLiteral("Busy Timeout=1;"));
             cnn.Execute(QStringLiteral("SELECT count(*) FROM MA_contactos"));
         },
         &description);
     EXPECT_EQ(number, adErrUnspecified);
     EXPECT_TRUE(description.contains(QStringLiteral("bloqueada"))) << description.toStdString();
+    ASSERT_GE(cnn.Errors().Count(), 1);
+    EXPECT_EQ(cnn.Errors().Item(0).NativeError & 0xff, SQLITE_BUSY);
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
     // Once the other process lets go, the same connection works.
@@ -255,10 +272,10 @@ TEST(ConnectionOpen, ALockedDatabaseFailsAfterTheBusyTimeout) {
               Variant(3));
 }
 
-TEST(ConnectionOpen, TheDatabaseGoingAwayGivesErrorsNotCrashes) {
+TEST_P(ConnectionOpen, TheDatabaseGoingAwayGivesErrorsNotCrashes) {
     auto db = std::make_unique<TestDatabase>(contactsSchema);
     Connection cnn;
-    cnn.Open(db->connectionString());
+    cnn.Open(connectionString(*db));
     Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_contactos"), cnn, adOpenStatic, adLockOptimistic);
     db.reset(); // the file and its folder are deleted
@@ -278,7 +295,7 @@ TEST(ConnectionOpen, TheDatabaseGoingAwayGivesErrorsNotCrashes) {
     EXPECT_EQ(rs.RecordCount(), 3);
 }
 
-TEST(ConnectionOpen, FreeTdsOnAClosedPortGivesTheDriversDiagnostics) {
+TEST(ConnectionDrivers, FreeTdsOnAClosedPortGivesTheDriversDiagnostics) {
     Connection cnn;
     cnn.setCursorLocation(adUseClient);
     QString description;

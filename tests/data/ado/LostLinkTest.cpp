@@ -1,7 +1,7 @@
 // A link to the database that goes away: the error says so, and the connection is made again with
 // the same string and settings once the database is back.
 #include "AdoFixture.h"
-#include "data/ado/OdbcConnection.h"
+#include "data/ado/Link.h"
 
 #include <QFile>
 
@@ -20,16 +20,19 @@ QString count(Connection& c) {
 
 } // namespace
 
-TEST(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
+using LostLink = OnEverySqliteRoad;
+ON_EVERY_SQLITE_ROAD(LostLink);
+
+TEST_P(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
     TestDatabase db(contactsSchema);
     Connection cnn;
     cnn.setCursorLocation(adUseClient);
-    cnn.Open(db.connectionString());
+    cnn.Open(connectionString(db));
     cnn.setCommandTimeout(360);
     // A second connection to the same file (the grid's own) and a recordset read before.
     Connection grid;
-    grid.Open(db.connectionString());
-    const OdbcConnection* gridLink = grid.odbc();
+    grid.Open(connectionString(db));
+    const Link* gridLink = grid.link();
     Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_contactos WHERE id = 2"), cnn, adOpenStatic,
             adLockOptimistic);
@@ -56,7 +59,7 @@ TEST(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
     EXPECT_EQ(count(cnn), QStringLiteral("3"));
     // The new link has what the connection was set up with.
     EXPECT_EQ(cnn.CommandTimeout(), 360);
-    EXPECT_EQ(cnn.odbc()->commandTimeout, 360);
+    EXPECT_EQ(cnn.link()->commandTimeout(), 360);
     // A recordset read on the old link writes through the new one.
     rs.Fields(QStringLiteral("nombre")).setValue(QStringLiteral("Después del corte"));
     rs.Update();
@@ -64,7 +67,7 @@ TEST(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
               QStringLiteral("Después del corte"));
     // The other connection went with the loss: it is made again before it is used, not failing.
     EXPECT_EQ(count(grid), QStringLiteral("3"));
-    EXPECT_NE(grid.odbc(), gridLink);
+    EXPECT_NE(grid.link(), gridLink);
 
     // A file put in the place of the one opened is another database: the link is lost too.
     {
@@ -76,10 +79,10 @@ TEST(LostLink, ASqliteFileMovedAwayIsALostLinkUntilItIsPutBack) {
     EXPECT_EQ(count(cnn), QStringLiteral("0"));
 }
 
-TEST(LostLink, ATransactionLostWithItsLinkIsNeitherGoneOnWithNorCommitted) {
+TEST_P(LostLink, ATransactionLostWithItsLinkIsNeitherGoneOnWithNorCommitted) {
     TestDatabase db(contactsSchema);
     Connection cnn;
-    cnn.Open(db.connectionString());
+    cnn.Open(connectionString(db));
     cnn.BeginTrans();
     cnn.Execute(QStringLiteral("UPDATE MA_contactos SET edad = 99 WHERE id = 1"));
     const QString away = db.path() + QStringLiteral(".fuera");

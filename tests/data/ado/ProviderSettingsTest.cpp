@@ -6,6 +6,7 @@
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using ado::ProviderSettings;
 
@@ -59,12 +60,22 @@ TEST(ProviderSettings, OracleSqliteAndUnknownProviders) {
     EXPECT_EQ(s.odbcString, QStringLiteral("Driver={Oracle};DBQ=ORCL;UID=scott;PWD=tiger;"));
     EXPECT_EQ(s.driverVariable, QStringLiteral("CONTACTOS_ORACLE_DRIVER"));
 
+    // SQLite's own library, unless an ODBC driver is named.
     s = ProviderSettings::resolve(QStringLiteral("Provider=SQLite;Data Source=/tmp/a b.db;"));
     EXPECT_EQ(s.dialect, ado::Dialect::SQLite);
+    EXPECT_EQ(s.road, ado::Road::Sqlite);
+    EXPECT_EQ(s.databaseFile, QStringLiteral("/tmp/a b.db"));
+    EXPECT_EQ(s.source, QStringLiteral("SQLite"));
+    EXPECT_TRUE(s.odbcString.isEmpty());
+    s = ProviderSettings::resolve(
+        QStringLiteral("Provider=SQLite;Data Source=/tmp/a b.db;Driver={SQLite3};"));
+    EXPECT_EQ(s.road, ado::Road::Odbc);
     EXPECT_EQ(
         s.odbcString,
         QStringLiteral("Driver={SQLite3};Database=/tmp/a b.db;StepAPI=1;NoCreat=1;Timeout=5000;"));
+    EXPECT_EQ(s.source, QStringLiteral("SQLite3"));
     // The driver knows no braces: a path with ";" goes as a file: URI.
+    const ScopedEnv driver("CONTACTOS_SQLITE_DRIVER", "SQLite3");
     s = ProviderSettings::resolve(
         QStringLiteral("Provider=sqlite;Data Source={/tmp/x;y%.db};Busy Timeout=1"));
     EXPECT_EQ(
@@ -93,9 +104,11 @@ TEST(ProviderSettings, PostgresStreamsThroughACursorAndReadsItsPortEitherWay) {
         "UseDeclareFetch=1;Fetch=10000;BoolsAsChar=0;UnknownsAsLongVarchar=1;"
         "MaxVarcharSize=65535;pqopt=application_name=contactos keepalives=1 keepalives_idle=30 "
         "keepalives_interval=10 keepalives_count=3 tcp_user_timeout=60000;");
-    ProviderSettings s = ProviderSettings::resolve(QStringLiteral(
-        "Provider=PostgreSQL;Server=db.local;Port=5433;Database=ventas;Uid=juan;Pwd={p;w};"));
+    ProviderSettings s = ProviderSettings::resolve(
+        QStringLiteral("Provider=PostgreSQL;Server=db.local;Port=5433;Database=ventas;Uid=juan;"
+                       "Pwd={p;w};Driver={PostgreSQL Unicode};"));
     EXPECT_EQ(s.dialect, ado::Dialect::PostgreSQL);
+    EXPECT_EQ(s.road, ado::Road::Odbc);
     EXPECT_EQ(s.newKey, ado::NewKey::Returning);
     EXPECT_EQ(s.driverVariable, QStringLiteral("CONTACTOS_POSTGRESQL_DRIVER"));
     EXPECT_EQ(s.odbcString,
@@ -104,6 +117,7 @@ TEST(ProviderSettings, PostgresStreamsThroughACursorAndReadsItsPortEitherWay) {
                   streaming);
     // The port in the server text, the default port, an IPv6 address; the driver's own keys pass
     // through, in place of the program's value for them; the lock time-out is the program's.
+    const ScopedEnv odbc("CONTACTOS_POSTGRESQL_DRIVER", "PostgreSQL Unicode");
     s = ProviderSettings::resolve(
         QStringLiteral("Provider=PostgreSQL;Server=10.0.0.5:6000;Database=d;Uid=u;Pwd=p;Fetch=50;"
                        "SSLMode=require;Lock Timeout=2"));
@@ -120,8 +134,8 @@ TEST(ProviderSettings, PostgresStreamsThroughACursorAndReadsItsPortEitherWay) {
     s = ProviderSettings::resolve(QStringLiteral("Provider=PostgreSQL;Server=fe80::1;"));
     EXPECT_TRUE(s.odbcString.contains(QStringLiteral("Servername=fe80::1;Port=5432;")));
 
-    const ScopedEnv driver("CONTACTOS_POSTGRESQL_DRIVER", "PostgreSQL ANSI");
-    s = ProviderSettings::resolve(QStringLiteral("Provider=PostgreSQL;Server=h;"));
+    s = ProviderSettings::resolve(
+        QStringLiteral("Provider=PostgreSQL;Server=h;Driver={PostgreSQL ANSI};"));
     EXPECT_TRUE(s.odbcString.startsWith(QStringLiteral("Driver={PostgreSQL ANSI};")));
 
     // The form the program builds from a server text with or without its port.
@@ -146,8 +160,13 @@ TEST(ProviderSettings, PostgresTlsModesAreTheDriversOwnInLowerCase) {
         QStringLiteral("Verify-Full"));
     EXPECT_EQ(withTls, QStringLiteral("Provider=PostgreSQL;Server=srv;Port=5433;Database=db;Uid=u;"
                                       "Pwd=p;SSLMode=Verify-Full;"));
-    EXPECT_TRUE(ProviderSettings::resolve(withTls).odbcString.endsWith(
-        QStringLiteral(";SSLMode=verify-full;")));
+    EXPECT_TRUE(ProviderSettings::resolve(withTls + QStringLiteral("Driver=PostgreSQL Unicode;"))
+                    .odbcString.endsWith(QStringLiteral(";SSLMode=verify-full;")));
+    const ProviderSettings native = ProviderSettings::resolve(withTls);
+    EXPECT_EQ(native.road, ado::Road::Postgres);
+    EXPECT_TRUE(std::find(native.libpqOptions.begin(), native.libpqOptions.end(),
+                          std::pair{QByteArray("sslmode"), QByteArray("verify-full")}) !=
+                native.libpqOptions.end());
     try {
         ProviderSettings::resolve(QStringLiteral("Provider=PostgreSQL;Server=h;SSLMode=si;"));
         ADD_FAILURE() << "an unknown mode was taken";
@@ -155,4 +174,28 @@ TEST(ProviderSettings, PostgresTlsModesAreTheDriversOwnInLowerCase) {
         EXPECT_EQ(e.number(), ado::adErrInvalidArgument);
         EXPECT_TRUE(e.description().contains(QStringLiteral("\"si\" (SSLMode) no es válido")));
     }
+}
+
+TEST(ProviderSettings, PostgresThroughLibpqTakesLibpqsOwnKeysAndNamesTheProgram) {
+    const ProviderSettings s = ProviderSettings::resolve(QStringLiteral(
+        "Provider=PostgreSQL;Server=db.local:5433;Database=ventas;Uid=juan;Pwd={p;w};Fetch=50;"
+        "sslrootcert=/etc/ca.pem;Lock Timeout=3;Options=-c search_path=gestion;"
+        "client_encoding=LATIN1"));
+    EXPECT_EQ(s.road, ado::Road::Postgres);
+    EXPECT_EQ(s.lockTimeoutSeconds, 3);
+    const std::map<QByteArray, QByteArray> options(s.libpqOptions.begin(), s.libpqOptions.end());
+    EXPECT_EQ(options.at("host"), "db.local");
+    EXPECT_EQ(options.at("port"), "5433");
+    EXPECT_EQ(options.at("dbname"), "ventas");
+    EXPECT_EQ(options.at("user"), "juan");
+    EXPECT_EQ(options.at("password"), "p;w");
+    EXPECT_EQ(options.at("application_name"), "contactos");
+    EXPECT_EQ(options.at("sslrootcert"), "/etc/ca.pem");
+    // Texts come in UTF-8 whatever the string says, and in the forms the program reads.
+    EXPECT_EQ(options.at("client_encoding"), "UTF8");
+    EXPECT_TRUE(options.at("options").startsWith("-c DateStyle=ISO"));
+    EXPECT_TRUE(options.at("options").endsWith(" -c search_path=gestion"));
+    // A key of the ODBC driver means nothing to libpq, which would refuse the connection.
+    EXPECT_EQ(options.count("Fetch") + options.count("fetch"), 0u);
+    EXPECT_FALSE(s.target.contains(QStringLiteral("p;w")));
 }

@@ -17,8 +17,9 @@ struct Expected {
 } // namespace
 
 using RecordsetRead = AdoFixture;
+ON_EVERY_SQLITE_ROAD(RecordsetRead);
 
-TEST_F(RecordsetRead, TypeCodesAndDefinedSizesOfEveryColumnType) {
+TEST_P(RecordsetRead, TypeCodesAndDefinedSizesOfEveryColumnType) {
     Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_contactos"), cnn);
     const Expected expected[] = {
@@ -47,7 +48,7 @@ TEST_F(RecordsetRead, TypeCodesAndDefinedSizesOfEveryColumnType) {
     EXPECT_EQ(errorOf([&] { rs.Fields(0).Properties(QStringLiteral("OTRA")); }), adErrItemNotFound);
 }
 
-TEST_F(RecordsetRead, ValuesComeInTheirOwnTypesAndNullsAsNull) {
+TEST_P(RecordsetRead, ValuesComeInTheirOwnTypesAndNullsAsNull) {
     Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM MA_contactos ORDER BY id"), cnn);
     EXPECT_EQ(rs.Fields(QStringLiteral("id")).Value(), Variant(1));
@@ -72,7 +73,7 @@ TEST_F(RecordsetRead, ValuesComeInTheirOwnTypesAndNullsAsNull) {
     }
 }
 
-TEST_F(RecordsetRead, NavigationCountsAndPositions) {
+TEST_P(RecordsetRead, NavigationCountsAndPositions) {
     Recordset rs;
     rs.Open(QStringLiteral("SELECT id, nombre FROM MA_contactos ORDER BY id"), cnn,
             adOpenForwardOnly, adLockReadOnly);
@@ -121,7 +122,7 @@ TEST_F(RecordsetRead, NavigationCountsAndPositions) {
     EXPECT_EQ(errorOf([&] { rs.Close(); }), adErrObjectClosed);
 }
 
-TEST_F(RecordsetRead, AnEmptyResultIsAtBothEnds) {
+TEST_P(RecordsetRead, AnEmptyResultIsAtBothEnds) {
     Recordset rs;
     rs.Open(QStringLiteral("vacia"), cnn, adOpenForwardOnly, adLockReadOnly, adCmdTable);
     EXPECT_TRUE(rs.BOF());
@@ -144,7 +145,7 @@ TEST_F(RecordsetRead, AnEmptyResultIsAtBothEnds) {
     EXPECT_EQ(rs.Fields(0).Value(), Variant(QStringLiteral("José O'Brien")));
 }
 
-TEST_F(RecordsetRead, LongTextsBlocksOfRowsAndExpressionColumns) {
+TEST_P(RecordsetRead, LongTextsBlocksOfRowsAndExpressionColumns) {
     // A text longer than one piece of SQLGetData, with letters outside the BMP.
     QString longText;
     for (int i = 0; i < 3000; ++i)
@@ -197,9 +198,9 @@ TEST_F(RecordsetRead, LongTextsBlocksOfRowsAndExpressionColumns) {
               Variant(QStringLiteral("e")));
 }
 
-TEST_F(RecordsetRead, OpenWithAConnectionStringOwnsItsConnection) {
+TEST_P(RecordsetRead, OpenWithAConnectionStringOwnsItsConnection) {
     Recordset rs;
-    rs.Open(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 3"), db.connectionString());
+    rs.Open(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 3"), connectionString(db));
     EXPECT_EQ(rs.Fields(0).Value(), Variant(QStringLiteral("Zoë Peña")));
     ASSERT_NE(rs.ActiveConnection(), nullptr);
     EXPECT_EQ(rs.ActiveConnection()->State(), adStateOpen);
@@ -211,7 +212,7 @@ TEST_F(RecordsetRead, OpenWithAConnectionStringOwnsItsConnection) {
 
 // SQLite keeps any value in any column: numbers and dates in the forms it writes are read by the
 // program, anything else is converted by the driver, and nothing stops the read.
-TEST_F(RecordsetRead, NumbersAndDatesInEveryFormSQLiteMayHold) {
+TEST_P(RecordsetRead, NumbersAndDatesInEveryFormSQLiteMayHold) {
     // Values are shown as the operator's locale writes them, whatever the environment's.
     const SpanishLocale spanish;
     db.exec(QStringLiteral(
@@ -245,6 +246,18 @@ TEST_F(RecordsetRead, NumbersAndDatesInEveryFormSQLiteMayHold) {
     EXPECT_EQ(rs.Fields(1).Value().toDateTime().time(), QTime(10, 30, 0, 500));
     rs.Close();
 
+    // SQLite's own number for a date and time, the Julian day of julianday(), is that date on
+    // SQLite's own road (the ODBC driver gives Null); a blob comes as its hex digits.
+    db.exec(QStringLiteral("CREATE TABLE juliano (d datetime, b blob);"
+                           "INSERT INTO juliano VALUES (julianday('2021-06-01 10:11:12'), "
+                           "x'0102ff');"));
+    rs.Open(QStringLiteral("SELECT d, b FROM juliano"), cnn);
+    EXPECT_EQ(rs.Fields(0).Value(),
+              odbc() ? Variant::null() : Variant(QDateTime(QDate(2021, 6, 1), QTime(10, 11, 12))));
+    EXPECT_EQ(rs.Fields(1).Type(), adBinary);
+    EXPECT_TRUE(rs.Fields(1).Value().toString().contains(QStringLiteral("0102FF")));
+    rs.Close();
+
     // Numbers only, more rows than a block, one odd value far down: the driver converts that
     // one on its own row, and every other value stays where it belongs.
     db.exec(QStringLiteral(
@@ -260,7 +273,7 @@ TEST_F(RecordsetRead, NumbersAndDatesInEveryFormSQLiteMayHold) {
     }
 }
 
-TEST_F(RecordsetRead, ARecordsetReadInStepsHoldsWhatOneReadAtOnceHolds) {
+TEST_P(RecordsetRead, ARecordsetReadInStepsHoldsWhatOneReadAtOnceHolds) {
     db.exec(u"WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
             "INSERT INTO MA_contactos (id, nombre, saldo, notas) "
             "SELECT i, 'Fila ' || i, i * 0.25, CASE WHEN i % 7 = 0 THEN NULL ELSE "

@@ -19,8 +19,9 @@ struct RecordsetWrite : AdoFixture {
                 adOpenDynamic, adLockOptimistic);
     }
 };
+ON_EVERY_SQLITE_ROAD(RecordsetWrite);
 
-TEST_F(RecordsetWrite, UpdateWritesOnlyTheChangedFields) {
+TEST_P(RecordsetWrite, UpdateWritesOnlyTheChangedFields) {
     SpanishLocale spanish;
     openRow(1);
     EXPECT_TRUE(rs.Fields(QStringLiteral("id")).Properties(QStringLiteral("KEYCOLUMN")).toBool());
@@ -64,7 +65,7 @@ TEST_F(RecordsetWrite, UpdateWritesOnlyTheChangedFields) {
     EXPECT_EQ(affected, 1);
 }
 
-TEST_F(RecordsetWrite, AddNewReadsTheGeneratedKeyBackAndCancelUpdateDropsEdits) {
+TEST_P(RecordsetWrite, AddNewReadsTheGeneratedKeyBackAndCancelUpdateDropsEdits) {
     Recordset table;
     table.Open(QStringLiteral("MA_contactos"), cnn, adOpenKeyset, adLockOptimistic, adCmdTable);
     table.MoveLast();
@@ -113,7 +114,7 @@ TEST_F(RecordsetWrite, AddNewReadsTheGeneratedKeyBackAndCancelUpdateDropsEdits) 
               QStringLiteral("50"));
 }
 
-TEST_F(RecordsetWrite, DeleteRemovesTheRowAndFailsWhenItIsGone) {
+TEST_P(RecordsetWrite, DeleteRemovesTheRowAndFailsWhenItIsGone) {
     openRow(2);
     rs.Delete(1);
     EXPECT_EQ(rs.RecordCount(), 0);
@@ -132,7 +133,7 @@ TEST_F(RecordsetWrite, DeleteRemovesTheRowAndFailsWhenItIsGone) {
     EXPECT_EQ(errorOf([&] { rs.Delete(1); }), adErrNoCurrentRecord);
 }
 
-TEST_F(RecordsetWrite, UpdateCriteriaOfTheKeyAloneFindTheRowWhateverItsValuesRead) {
+TEST_P(RecordsetWrite, UpdateCriteriaOfTheKeyAloneFindTheRowWhateverItsValuesRead) {
     // A money value stored with more decimals than a money field reads: the values read do not
     // find the row, the key alone does.
     db.exec(QStringLiteral("UPDATE MA_contactos SET saldo = 2052.68 - 3000 WHERE id = 1"));
@@ -153,7 +154,7 @@ TEST_F(RecordsetWrite, UpdateCriteriaOfTheKeyAloneFindTheRowWhateverItsValuesRea
     EXPECT_EQ(errorOf([&] { rs.setUpdateCriteria(1); }), adErrInvalidArgument);
 }
 
-TEST_F(RecordsetWrite, AnUpdateThatLosesTheRaceChangesNothing) {
+TEST_P(RecordsetWrite, AnUpdateThatLosesTheRaceChangesNothing) {
     openRow(1);
     // Someone else changes the same field after it was read...
     db.exec(QStringLiteral("UPDATE MA_contactos SET nombre = 'Cambiado por otro' WHERE id = 1"));
@@ -191,7 +192,7 @@ TEST_F(RecordsetWrite, AnUpdateThatLosesTheRaceChangesNothing) {
               QStringLiteral("1991-01-01"));
 }
 
-TEST_F(RecordsetWrite, ValuesAFieldCannotTakeAreRefusedWithoutChangingAnything) {
+TEST_P(RecordsetWrite, ValuesAFieldCannotTakeAreRefusedWithoutChangingAnything) {
     SpanishLocale spanish;
     openRow(1);
     struct Case {
@@ -231,7 +232,7 @@ TEST_F(RecordsetWrite, ValuesAFieldCannotTakeAreRefusedWithoutChangingAnything) 
         QStringLiteral("5000|NULL"));
 }
 
-TEST_F(RecordsetWrite, ReadOnlyRecordsetsAndClosedConnectionsRefuseWrites) {
+TEST_P(RecordsetWrite, ReadOnlyRecordsetsAndClosedConnectionsRefuseWrites) {
     Recordset readOnly;
     readOnly.Open(QStringLiteral("SELECT * FROM MA_contactos"), cnn); // lock type 1 by default
     EXPECT_EQ(readOnly.LockType(), adLockReadOnly);
@@ -252,7 +253,7 @@ TEST_F(RecordsetWrite, ReadOnlyRecordsetsAndClosedConnectionsRefuseWrites) {
     Recordset orphan;
     {
         Connection shortLived;
-        shortLived.Open(db.connectionString());
+        shortLived.Open(connectionString(db));
         orphan.Open(QStringLiteral("SELECT * FROM MA_contactos"), shortLived, adOpenStatic,
                     adLockOptimistic);
     }
@@ -263,7 +264,7 @@ TEST_F(RecordsetWrite, ReadOnlyRecordsetsAndClosedConnectionsRefuseWrites) {
               QStringLiteral("Ana Muñoz"));
 }
 
-TEST_F(RecordsetWrite, ATableWithoutKeyCannotBeWritten) {
+TEST_P(RecordsetWrite, ATableWithoutKeyCannotBeWritten) {
     db.exec(QStringLiteral(
         "CREATE TABLE libre (nombre varchar(10)); INSERT INTO libre VALUES ('a'), ('a');"));
     Recordset free;
@@ -276,11 +277,12 @@ TEST_F(RecordsetWrite, ATableWithoutKeyCannotBeWritten) {
               QStringLiteral("2"));
 }
 
-TEST_F(RecordsetWrite, FieldsTellWhetherTheyTakeNullAndRecordsetsTheirEditMode) {
+TEST_P(RecordsetWrite, FieldsTellWhetherTheyTakeNullAndRecordsetsTheirEditMode) {
     // The SQLite driver calls every result column nullable: the table's description decides.
-    db.exec(QStringLiteral("CREATE TABLE estricta (id integer primary key, nombre varchar(20) NOT NULL,"
-                           " saldo money NOT NULL, nota varchar(20));"
-                           "INSERT INTO estricta VALUES (1, 'Ana', 1, NULL);"));
+    db.exec(
+        QStringLiteral("CREATE TABLE estricta (id integer primary key, nombre varchar(20) NOT NULL,"
+                       " saldo money NOT NULL, nota varchar(20));"
+                       "INSERT INTO estricta VALUES (1, 'Ana', 1, NULL);"));
     Recordset strict;
     strict.Open(QStringLiteral("select * from estricta"), cnn, adOpenDynamic, adLockOptimistic);
     const auto takesNull = [&](const char* name) {
@@ -305,7 +307,7 @@ TEST_F(RecordsetWrite, FieldsTellWhetherTheyTakeNullAndRecordsetsTheirEditMode) 
     EXPECT_EQ(strict.EditMode(), adEditNone);
 }
 
-TEST_F(RecordsetWrite, ATextHoldingCodeZeroIsRefusedNotCut) {
+TEST_P(RecordsetWrite, ATextHoldingCodeZeroIsRefusedNotCut) {
     openRow(1);
     rs.Fields(QStringLiteral("nombre"))
         .setValue(QStringLiteral("Ana") + QChar(0) + QStringLiteral("María"));

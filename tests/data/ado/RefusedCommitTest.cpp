@@ -8,14 +8,16 @@ using namespace ado;
 
 namespace {
 
-struct RefusedCommit : ::testing::Test {
+struct RefusedCommit : OnEverySqliteRoad {
     TestDatabase db{contactsSchema};
     Connection cnn;
     Recordset rs;
     void SetUp() override {
+        OnEverySqliteRoad::SetUp();
+        if (IsSkipped()) return;
         cnn.setCursorLocation(adUseClient);
         // One second of patience keeps the test short; the road is the same as with five.
-        cnn.Open(db.connectionString() + QStringLiteral("Busy Timeout=1;"));
+        cnn.Open(connectionString(db) + QStringLiteral("Busy Timeout=1;"));
         rs.Open(QStringLiteral("SELECT * FROM MA_contactos ORDER BY id"), cnn, adOpenKeyset,
                 adLockOptimistic);
     }
@@ -31,7 +33,9 @@ struct RefusedCommit : ::testing::Test {
     }
 };
 
-TEST_F(RefusedCommit, AnUpdateIsUndoneAndWrittenWhenTriedAgain) {
+ON_EVERY_SQLITE_ROAD(RefusedCommit);
+
+TEST_P(RefusedCommit, AnUpdateIsUndoneAndWrittenWhenTriedAgain) {
     rs.Fields(QStringLiteral("nombre")).setValue(QStringLiteral("Ana Belén"));
     refused([&] { rs.Update(); });
     EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 1")),

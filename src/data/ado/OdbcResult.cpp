@@ -1,8 +1,10 @@
-#include "ResultReader.h"
-
-#include "FetchProgress.h"
+#include "OdbcResult.h"
 
 #include "AdoTypes.h"
+#include "CellText.h"
+#include "FetchProgress.h"
+#include "LostLink.h"
+#include "OdbcLink.h"
 #include "shared/RuntimeError.h"
 
 #include <QDate>
@@ -24,72 +26,15 @@ constexpr SQLULEN blockRows = 512;
 constexpr std::size_t blockBytesLimit = 4u << 20; // keeps the row arrays of wide rows in bounds
 constexpr SQLLEN currencyBufferBytes = 64;
 
-// The exact money value of a decimal text ("12.5", "-0.0001"), rounded half away from zero at
-// the fourth decimal. Texts in other forms go through a double.
-bool parseCurrency(const char* text, std::size_t length, std::int64_t& scaled) {
-    std::size_t i = 0;
-    while (i < length && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < length && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::uint64_t units = 0;
-    int decimals = 0;
-    bool digits = false, point = false;
-    int roundDigit = -1;
-    for (; i < length; ++i) {
-        const char ch = text[i];
-        if (ch >= '0' && ch <= '9') {
-            digits = true;
-            if (!point || decimals < 4) {
-                const auto digit = std::uint64_t(ch - '0');
-                if (units > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
-                units = units * 10 + digit;
-                if (point) ++decimals;
-            } else if (roundDigit < 0) {
-                roundDigit = ch - '0';
-            }
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    while (i < length && text[i] == ' ')
-        ++i;
-    if (!digits) return false;
-    if (i < length) {
-        // An exponent or other form: the double is good enough for what a driver writes that way.
-        bool ok = false;
-        const double d = QByteArray(text, qsizetype(length)).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14) return false;
-        scaled = std::int64_t(std::llround(d * 10000.0));
-        return true;
-    }
-    for (; decimals < 4; ++decimals) {
-        if (units > std::numeric_limits<std::uint64_t>::max() / 10) return false;
-        units *= 10;
-    }
-    if (roundDigit >= 5) units += 1;
-    if (units > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return false;
-    scaled = negative ? -std::int64_t(units) : std::int64_t(units);
-    return true;
-}
-
 // The cell of a date: checked, and encoded without a QDateTime (see RowStore::encodeDateTime).
 bool encodeTimestamp(const SQL_TIMESTAMP_STRUCT& ts, std::int64_t& out) {
-    const QDate date(ts.year, ts.month, ts.day);
-    const QTime time(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000));
-    if (!date.isValid() || !time.isValid()) return false;
-    out = RowStore::encodeDateTime(date, time);
-    return true;
+    return CellText::dateTimeOf(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
+                                int(ts.fraction / 1000000), out);
 }
 
 // ADO gives a time of day on the platform's day zero.
 bool encodeTime(const SQL_TIME_STRUCT& t, std::int64_t& out) {
-    const QTime time(t.hour, t.minute, t.second);
-    if (!time.isValid()) return false;
-    out = RowStore::encodeDateTime(QDate(1899, 12, 30), time);
-    return true;
+    return CellText::dateTimeOf(1899, 12, 30, t.hour, t.minute, t.second, 0, out);
 }
 
 struct ColumnPlan {
@@ -185,7 +130,7 @@ void storeFixed(RowStore& store, long column, SQLSMALLINT cType, const char* dat
         const std::size_t length =
             indicator >= 0 ? std::min<std::size_t>(std::size_t(indicator), currencyBufferBytes - 1)
                            : std::strlen(data);
-        if (parseCurrency(data, length, scaled)) {
+        if (CellText::currency(data, length, scaled)) {
             store.appendInteger(column, scaled);
         } else {
             store.appendNull(column); // a text in a money column that is no amount at all
@@ -219,7 +164,7 @@ void storeFixed(RowStore& store, long column, SQLSMALLINT cType, const char* dat
 }
 
 // Asks the driver for one fixed-size value of the current row, in `cType`, and stores it.
-void storeFromDriver(const OdbcConnection& c, const OdbcHandle& stmt, RowStore& store, long column,
+void storeFromDriver(const OdbcLink& c, const OdbcHandle& stmt, RowStore& store, long column,
                      SQLUSMALLINT number, SQLSMALLINT cType) {
     alignas(16) char value[currencyBufferBytes] = {};
     SQLLEN indicator = 0;
@@ -229,95 +174,30 @@ void storeFromDriver(const OdbcConnection& c, const OdbcHandle& stmt, RowStore& 
     storeFixed(store, column, cType, value, indicator);
 }
 
-// Reads `digits` decimal digits at `p`.
-bool readDigits(const char*& p, const char* end, int digits, int& out) {
-    if (end - p < digits) return false;
-    out = 0;
-    for (int k = 0; k < digits; ++k, ++p) {
-        if (*p < '0' || *p > '9') return false;
-        out = out * 10 + (*p - '0');
-    }
-    return true;
-}
-
-// "hh:mm" or "hh:mm:ss", with any fraction of a second, at `p`.
-bool readTime(const char*& p, const char* end, SQL_TIME_STRUCT& t, SQLUINTEGER& fraction) {
-    int hour = 0, minute = 0, second = 0;
-    if (!readDigits(p, end, 2, hour) || p == end || *p++ != ':' || !readDigits(p, end, 2, minute))
-        return false;
-    if (p < end && *p == ':') {
-        ++p;
-        if (!readDigits(p, end, 2, second)) return false;
-        if (p < end && *p == '.') {
-            ++p;
-            // Nanoseconds, as the driver gives them: the digits past the ninth are dropped.
-            int digits = 0;
-            std::uint64_t value = 0;
-            for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
-                if (digits < 9) value = value * 10 + std::uint64_t(*p - '0');
-            }
-            if (digits == 0) return false;
-            for (; digits < 9; ++digits)
-                value *= 10;
-            fraction = SQLUINTEGER(value);
-        }
-    }
-    t.hour = SQLUSMALLINT(hour);
-    t.minute = SQLUSMALLINT(minute);
-    t.second = SQLUSMALLINT(second);
-    return true;
-}
-
 // Stores a number or date that the SQLite driver gave as the text SQLite keeps, read here rather
 // than by the driver, whose own conversion costs a tenth of a large read. False for a text in
 // another form, which the driver then converts.
 bool storeFromText(RowStore& store, long column, const ColumnPlan& p, const char* text,
                    std::size_t length) {
-    const char* begin = text;
-    const char* end = text + length;
     switch (p.kind) {
     case RowStore::CellKind::Integer:
     case RowStore::CellKind::Boolean: {
         std::int64_t v = 0;
-        const auto [stop, error] = std::from_chars(begin, end, v);
-        if (error != std::errc() || stop != end) return false;
+        if (!CellText::integer(text, length, v)) return false;
         store.appendInteger(column, v);
         return true;
     }
     case RowStore::CellKind::Double: {
         double v = 0;
-        const auto [stop, error] = std::from_chars(begin, end, v);
-        if (error != std::errc() || stop != end || !std::isfinite(v)) return false;
+        if (!CellText::real(text, length, v) || !std::isfinite(v)) return false;
         store.appendDouble(column, v);
         return true;
     }
     case RowStore::CellKind::Date: {
         std::int64_t encoded = 0;
-        if (p.cType == SQL_C_TYPE_TIME) {
-            SQL_TIME_STRUCT t{};
-            SQLUINTEGER fraction = 0;
-            if (!readTime(begin, end, t, fraction) || begin != end || !encodeTime(t, encoded))
-                return false;
-        } else {
-            SQL_TIMESTAMP_STRUCT ts{};
-            int year = 0, month = 0, day = 0;
-            if (!readDigits(begin, end, 4, year) || begin == end || *begin++ != '-' ||
-                !readDigits(begin, end, 2, month) || begin == end || *begin++ != '-' ||
-                !readDigits(begin, end, 2, day))
-                return false;
-            ts.year = SQLSMALLINT(year);
-            ts.month = SQLUSMALLINT(month);
-            ts.day = SQLUSMALLINT(day);
-            if (begin < end && (*begin == ' ' || *begin == 'T')) {
-                ++begin;
-                SQL_TIME_STRUCT t{};
-                if (!readTime(begin, end, t, ts.fraction)) return false;
-                ts.hour = t.hour;
-                ts.minute = t.minute;
-                ts.second = t.second;
-            }
-            if (begin != end || !encodeTimestamp(ts, encoded)) return false;
-        }
+        if (!(p.cType == SQL_C_TYPE_TIME ? CellText::timeOfDay(text, length, encoded)
+                                         : CellText::dateTime(text, length, encoded)))
+            return false;
         store.appendInteger(column, encoded);
         return true;
     }
@@ -331,9 +211,8 @@ bool storeFromText(RowStore& store, long column, const ColumnPlan& p, const char
 // Reads a whole long value with SQLGetData into `bytes`, piece by piece: each call gives what
 // fits, the last one the rest. `unit` is the size of a character of `cType` (its terminator's
 // size). False for a Null.
-bool getLongData(const OdbcConnection& c, const OdbcHandle& stmt, SQLUSMALLINT column,
-                 SQLSMALLINT cType, std::size_t unit, std::vector<char>& piece,
-                 std::string& bytes) {
+bool getLongData(const OdbcLink& c, const OdbcHandle& stmt, SQLUSMALLINT column, SQLSMALLINT cType,
+                 std::size_t unit, std::vector<char>& piece, std::string& bytes) {
     bytes.clear();
     for (;;) {
         SQLLEN indicator = 0;
@@ -361,8 +240,8 @@ bool getLongData(const OdbcConnection& c, const OdbcHandle& stmt, SQLUSMALLINT c
 
 } // namespace
 
-QString ResultReader::stringAttribute(const OdbcHandle& stmt, SQLUSMALLINT column,
-                                      SQLUSMALLINT field) {
+QString OdbcResult::stringAttribute(SQLUSMALLINT column, SQLUSMALLINT field) {
+    const OdbcHandle& stmt = stmt_;
     std::vector<SQLWCHAR> buffer(256);
     SQLSMALLINT bytes = 0;
     if (!c_.check(SQLColAttributeW(stmt.get(), column, field, buffer.data(),
@@ -383,7 +262,8 @@ QString ResultReader::stringAttribute(const OdbcHandle& stmt, SQLUSMALLINT colum
                               std::max<qsizetype>(length, 0));
 }
 
-std::vector<ColumnInfo> ResultReader::describe(const OdbcHandle& stmt) {
+std::vector<ColumnInfo> OdbcResult::describe() {
+    const OdbcHandle& stmt = stmt_;
     SQLSMALLINT count = 0;
     c_.check(SQLNumResultCols(stmt.get(), &count), stmt);
     std::vector<ColumnInfo> columns;
@@ -403,16 +283,16 @@ std::vector<ColumnInfo> ResultReader::describe(const OdbcHandle& stmt) {
         }
         ColumnInfo info;
         info.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name.data()), nameLength);
-        const QString typeName = stringAttribute(stmt, i, SQL_DESC_TYPE_NAME);
+        const QString typeName = stringAttribute(i, SQL_DESC_TYPE_NAME);
         const qint64 columnSize =
             size > SQLULEN(std::numeric_limits<qint64>::max()) ? -1 : qint64(size);
-        const ColumnType type = ColumnType::of(sqlType, typeName, columnSize, c_.dialect);
+        const ColumnType type = ColumnType::of(sqlType, typeName, columnSize, c_.dialect());
         info.type = type.type;
         info.definedSize = type.definedSize;
         info.nullable = nullable != SQL_NO_NULLS;
-        info.baseTable = stringAttribute(stmt, i, SQL_DESC_BASE_TABLE_NAME);
-        info.baseColumn = stringAttribute(stmt, i, SQL_DESC_BASE_COLUMN_NAME);
-        info.baseSchema = stringAttribute(stmt, i, SQL_DESC_SCHEMA_NAME);
+        info.baseTable = stringAttribute(i, SQL_DESC_BASE_TABLE_NAME);
+        info.baseColumn = stringAttribute(i, SQL_DESC_BASE_COLUMN_NAME);
+        info.baseSchema = stringAttribute(i, SQL_DESC_SCHEMA_NAME);
         SQLLEN autoUnique = SQL_FALSE;
         if (c_.check(SQLColAttributeW(stmt.get(), i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
                                       nullptr, &autoUnique),
@@ -426,8 +306,7 @@ std::vector<ColumnInfo> ResultReader::describe(const OdbcHandle& stmt) {
 
 // What a reading in steps keeps between them: the plan of each column, the row arrays bound to
 // the statement and the place reached in the last block fetched.
-struct ResultReader::Reading {
-    const OdbcHandle* stmt = nullptr;
+struct OdbcResult::Reading {
     bool typeExpressions = true;
     std::vector<ColumnPlan> plans;
     std::shared_ptr<RowStore> store;
@@ -440,36 +319,18 @@ struct ResultReader::Reading {
     bool ended = false;
 };
 
-ResultReader::ResultReader(const OdbcConnection& connection) : c_(connection) {}
-
-ResultReader::~ResultReader() {
-    // A reading left half-way still has the row arrays bound: the statement must not outlive
-    // them. Failures are of no interest here; the statement is about to go.
-    if (r_ && r_->bound && r_->stmt->get()) {
-        SQLFreeStmt(r_->stmt->get(), SQL_UNBIND);
-        SQLSetStmtAttrW(r_->stmt->get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-        SQLSetStmtAttrW(r_->stmt->get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-    }
-}
-
-std::shared_ptr<RowStore> ResultReader::readAll(const OdbcHandle& stmt, bool typeExpressions) {
-    std::shared_ptr<RowStore> store = begin(stmt, typeExpressions);
-    while (!read(std::numeric_limits<long>::max())) {
-    }
-    return store;
-}
-
-std::shared_ptr<RowStore> ResultReader::begin(const OdbcHandle& stmt, bool typeExpressions) {
+OdbcResult::OdbcResult(const OdbcLink& link, OdbcHandle statement, bool typeExpressions)
+    : c_(link), alive_(link.alive()), stmt_(std::move(statement)) {
     r_ = std::make_unique<Reading>();
-    r_->stmt = &stmt;
     r_->typeExpressions = typeExpressions;
-    std::vector<ColumnInfo> columns = describe(stmt);
+    const OdbcHandle& stmt = stmt_;
+    std::vector<ColumnInfo> columns = describe();
     const std::size_t n = columns.size();
     if (n == 0) {
         // No result set to fetch.
         r_->ended = true;
         r_->store = std::make_shared<RowStore>(std::move(columns));
-        return r_->store;
+        return;
     }
     std::vector<ColumnPlan>& plans = r_->plans;
     plans.resize(n);
@@ -483,7 +344,7 @@ std::shared_ptr<RowStore> ResultReader::begin(const OdbcHandle& stmt, bool typeE
     // value is read again whole with SQLGetData, which that driver allows on a bound column of
     // the current row (so one row per fetch; its block fetch is no faster). PostgreSQL's Unicode
     // driver is read the same way where it gives UTF-8: a quarter less work than its UTF-16.
-    const bool utf8Texts = c_.textsInUtf8 && c_.getDataBound;
+    const bool utf8Texts = c_.textsInUtf8() && c_.getDataBound();
     bool anyUnbound = false;
     std::size_t rowBytes = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -494,14 +355,14 @@ std::shared_ptr<RowStore> ResultReader::begin(const OdbcHandle& stmt, bool typeE
         if (utf8Texts && p.kind == RowStore::CellKind::Text) {
             p.cType = SQL_C_CHAR;
             p.utf8 = true;
-        } else if (utf8Texts && c_.dialect == Dialect::SQLite) {
+        } else if (utf8Texts && c_.dialect() == Dialect::SQLite) {
             // SQLite keeps numbers and dates as it reads them; PostgreSQL's driver would parse
             // and print them again to give them as text, so it gives them in their own types.
             p.asText = p.cType != SQL_C_CHAR; // money already comes as text
         }
         // Columns after a long one can only be bound when the driver lets SQLGetData read a
         // column that comes before bound ones.
-        p.bound = utf8Texts || (!types_[i].longData && (i < firstLong || c_.getDataAnyColumn));
+        p.bound = utf8Texts || (!types_[i].longData && (i < firstLong || c_.getDataAnyColumn()));
         p.elementBytes = elementBytesFor(p, types_[i]);
         if (p.bound) {
             rowBytes += std::size_t(p.elementBytes) + sizeof(SQLLEN);
@@ -535,14 +396,36 @@ std::shared_ptr<RowStore> ResultReader::begin(const OdbcHandle& stmt, bool typeE
                             p.buffer.data(), p.elementBytes, p.indicators.data()),
                  stmt);
     }
+}
 
+OdbcResult::~OdbcResult() {
+    // A link already gone took its statements with it: there is nothing left to free.
+    if (alive_.expired()) {
+        stmt_.release();
+        return;
+    }
+    // A reading left half-way still has the row arrays bound: the statement must not outlive
+    // them. Failures are of no interest here; the statement is about to go.
+    if (r_ && r_->bound && stmt_.get()) {
+        SQLFreeStmt(stmt_.get(), SQL_UNBIND);
+        SQLSetStmtAttrW(stmt_.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttrW(stmt_.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+}
+
+std::shared_ptr<RowStore> OdbcResult::store() const {
     return r_->store;
 }
 
-bool ResultReader::read(long maxRows) {
+bool OdbcResult::read(long maxRows) {
     Reading& st = *r_;
     if (st.ended) return true;
-    const OdbcHandle& stmt = *st.stmt;
+    if (alive_.expired()) {
+        raiseError(adErrInvalidConnection,
+                   LostLink::message(u"La conexión con la que se leían las filas ya no existe."_s),
+                   c_.source());
+    }
+    const OdbcHandle& stmt = stmt_;
     std::vector<ColumnPlan>& plans = st.plans;
     RowStore* store = st.store.get();
     std::vector<char>& piece = st.piece;
@@ -600,7 +483,7 @@ bool ResultReader::read(long maxRows) {
                                 u"El valor del campo \"%1\" es más largo que el tamaño que "
                                 u"declara el controlador (%2 caracteres)."_s.arg(info[i].name)
                                     .arg(info[i].definedSize),
-                                c_.driver);
+                                c_.driver());
                         } else {
                             store->appendText(
                                 column,
@@ -635,9 +518,9 @@ bool ResultReader::read(long maxRows) {
     return true;
 }
 
-void ResultReader::finish() {
+void OdbcResult::finish() {
     Reading& st = *r_;
-    const OdbcHandle& stmt = *st.stmt;
+    const OdbcHandle& stmt = stmt_;
     RowStore* store = st.store.get();
     st.ended = true;
     // The row arrays go with the reading: unbind them before the statement outlives them.
@@ -647,13 +530,8 @@ void ResultReader::finish() {
     c_.check(SQLSetStmtAttrW(stmt.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0), stmt);
 
     // SQLite types an expression column (count(*), max(id)...) by its values, and its driver
-    // calls every such column varchar(255): numbers come back as numbers when all of them are.
-    if (st.typeExpressions && c_.dialect == Dialect::SQLite) {
-        for (long i = 0; i < store->columnCount(); ++i) {
-            // The driver names the label as the base column of an expression, but no base table.
-            if (store->columns()[std::size_t(i)].baseTable.isEmpty()) store->retypeNumericText(i);
-        }
-    }
+    // calls every such column varchar(255).
+    if (st.typeExpressions && c_.dialect() == Dialect::SQLite) store->retypeExpressions();
     store->squeeze();
 }
 
