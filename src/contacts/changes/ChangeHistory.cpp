@@ -72,6 +72,9 @@ ChangeHistory::ChangeHistory(Window window) : QObject(&window.widget), w_(std::m
     showRecord_ = new QAction(u"&Historial de este registro"_s, this);
     showRecord_->setObjectName(u"HistorialRegistro"_s);
     connect(showRecord_, &QAction::triggered, this, [this] { show(true); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    w_.clipboard.addToMenu(separator);
     w_.clipboard.addToMenu(showRecord_);
 }
 
