@@ -372,7 +372,7 @@ int runChild(const QString& task, const QString& file, const QString& sourceDir)
                 grid.setTextMatrix(
                     row, col,
                     u"Calle Editada %1-%2"_s.arg(row).arg(QCoreApplication::applicationPid()));
-                w.state.gFilaPendiente = row;
+                w.session().setPending(row, false);
                 QElapsedTimer t;
                 t.start();
                 w.GrabaRegistro();

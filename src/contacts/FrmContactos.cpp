@@ -7,6 +7,7 @@
 #include "contacts/changes/ChangeHistory.h"
 #include "contacts/clipboard/GridClipboard.h"
 #include "contacts/editing/GridEditor.h"
+#include "contacts/editing/RowMarks.h"
 #include "contacts/editing/RowWriter.h"
 #include "contacts/editing/ZoomBox.h"
 #include "contacts/export/ExcelExport.h"
@@ -97,7 +98,7 @@ protected:
 
 } // namespace
 
-FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
+FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.state()) {
     initContactsResources();
     setObjectName(QStringLiteral("FrmContactos"));
     setWindowTitle(QStringLiteral("CONTACTOS"));
@@ -191,12 +192,15 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     FrmFiltro->closed = [this] { showGrid(); };
     connect(cmdQuitarFiltro, &QPushButton::clicked, this, [this] { FrmFiltro->cmdQuitar_Click(); });
 
-    writer_ = std::make_unique<RowWriter>(*DataGrid1, *data1, ModGlobal::gDB(), state);
-    editor_ = std::make_unique<GridEditor>(*DataGrid1, *TxtEdit, *data1, *writer_, state,
+    conflicts_ = std::make_unique<PromptedConflicts>();
+    marks_ = std::make_unique<RowMarks>(*DataGrid1, session_);
+    writer_ =
+        std::make_unique<RowWriter>(*DataGrid1, *data1, ModGlobal::gDB(), session_, *conflicts_);
+    editor_ = std::make_unique<GridEditor>(*DataGrid1, *TxtEdit, *data1, *writer_, session_,
                                            ModGlobal::gTeclado());
     editor_->resolvePending = [this](const QString& what) { return resolvePendingRow(what); };
-    writer_->pendingChanged = [this](int row) {
-        markPending(row);
+    session_.pendingChanged = [this](int row) {
+        marks_->markPending(row);
         keepPendingRow();
     };
     // The pending row is kept outside the program as it changes, so that a crash loses nothing:
@@ -209,11 +213,11 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent) {
     connect(DataGrid1->model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)) return;
-                const int row = int(std::nearbyint(state.gFilaPendiente)) - 1;
+                const int row = state.gFilaPendiente - 1;
                 if (row >= 0 && row >= from.row() && row <= to.row()) keepPendingRow();
             });
     // Copy, paste and find, as the operator knows them from every grid.
-    clipboard_ = std::make_unique<GridClipboard>(*DataGrid1, *TxtEdit, *editor_, *writer_, state,
+    clipboard_ = std::make_unique<GridClipboard>(*DataGrid1, *TxtEdit, *editor_, *writer_, session_,
                                                  ModGlobal::gTeclado(), *this);
     findBar_ = new FindBar(*DataGrid1, *FrmPlanilla, FrmPlanilla);
     clipboard_->addToMenu(findBar_->buscar);
@@ -315,12 +319,13 @@ void FrmContactos::Form_Load() {
     });
     p.step([&] {
         connectionString = ModGlobal::gDB().gConnString;
-        state.RecordSource = QStringLiteral("MA_contactos");
+        session_.setTable(QStringLiteral("MA_contactos"));
         FrmFiltro->table = state.RecordSource;
-        state.gTieneId = false;
+        session_.setHasId(false);
     });
     p.step([&] {
         recovery_ = std::make_unique<RecoveryFile>(ModGlobal::programFolder(), connectionString);
+        session_.setRecovery(recovery_.get());
     });
     p.step([&] {
         history_->begin(Journal::fileIn(ModGlobal::programFolder()), connectionString,
@@ -344,7 +349,7 @@ void FrmContactos::Form_Load() {
         for (long i = 0; i < rs.FieldCount(); ++i) {
             ado::Field f = rs.Fields(i);
             if (f.Name().trimmed().compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
-                state.gTieneId = true;
+                session_.setHasId(true);
             // A column never narrower than its name, nor a yes/no column than the words it
             // shows: its five letters rarely hold either.
             int least = int(std::ceil(tw(DataGrid1->horizontalHeader()->sectionSizeHint(int(i)))));
@@ -481,7 +486,7 @@ bool FrmContactos::resolvePendingRow(const QString& what, GiveUp giveUp) {
     if (state.gFilaPendiente == 0) return true;
     writer_->GrabaRegistro();
     if (state.gFilaPendiente == 0) return true;
-    const int row = int(std::nearbyint(state.gFilaPendiente));
+    const int row = state.gFilaPendiente;
     const QString ifNot =
         giveUp == GiveUp::Keep
             ? QStringLiteral("Si responde No, los cambios se guardan en un archivo de "
@@ -545,16 +550,11 @@ bool FrmContactos::resolvePendingRow(const QString& what, GiveUp giveUp) {
 void FrmContactos::keepPendingRow() {
     keepTyping_->stop();
     if (!recovery_) return;
-    const bool editing =
-        editor_->editOpen() && DataGrid1->Row() == int(std::nearbyint(state.gFilaPendiente));
+    const bool editing = editor_->editOpen() && DataGrid1->Row() == state.gFilaPendiente;
     const std::optional<PendingRow> row =
         writer_->pendingRow(editing ? DataGrid1->Col() : -1, editing ? TxtEdit->text() : QString());
     try {
-        if (row) {
-            recovery_->save(*row);
-        } else {
-            recovery_->clear();
-        }
+        session_.keep(row);
     } catch (const RuntimeError& e) {
         // Said once: the editing goes on, only without the safety net.
         if (keepFailureShown_) return;
@@ -705,13 +705,6 @@ void FrmContactos::offerKeptRows() {
             return;
         }
     }
-}
-
-// The pending row is tinted while it holds texts not yet written.
-void FrmContactos::markPending(int row) {
-    DataGrid1->clearRowTints();
-    if (row > 0 && row < DataGrid1->Rows())
-        DataGrid1->setRowTint(row, QColor(255, 236, 179), QStringLiteral("sin grabar"));
 }
 
 void FrmContactos::keepColumns(const QString& settingsPath) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contacts/WindowPlacement.h"
-#include "contacts/session/EditState.h"
+#include "contacts/session/EditSession.h"
 
 #include <QWidget>
 #include <memory>
@@ -18,7 +18,9 @@ class GridSource;
 class GridStatus;
 class ColumnLayout;
 class GridZoom;
+class PromptedConflicts;
 class RecoveryFile;
+class RowMarks;
 class RowWriter;
 class SelectionFilter;
 class QAction;
@@ -36,6 +38,9 @@ class QToolBar;
 // ProgramEnd when no connection could be opened.
 class FrmContactos final : public QWidget {
     Q_OBJECT
+    // Before `state`, which is its state.
+    EditSession session_;
+
 public:
     explicit FrmContactos(QWidget* parent = nullptr);
     ~FrmContactos() override;
@@ -62,8 +67,10 @@ public:
     // Under the grid: the rows shown, and the count, sum and average of a selection.
     GridStatus* lblEstado;
 
-    // Window state: the edited table, the pending row and whether column 0 is the key.
-    EditState state;
+    // Window state: the edited table, the pending row and whether column 0 is the key (the edit
+    // session's, which alone changes it).
+    const EditState& state;
+    EditSession& session() { return session_; }
     QString connectionString;
 
     // In-grid editing and saving.
@@ -115,11 +122,12 @@ private:
     // Reads the record source again (the table, or the filter's rows), the pending row first.
     void reload();
 
-    void markPending(int row);
     // Keeps the pending row (the open edit's text included) in the recovery file, or removes the
     // file when nothing is pending.
     void keepPendingRow();
 
+    std::unique_ptr<PromptedConflicts> conflicts_;
+    std::unique_ptr<RowMarks> marks_;
     std::unique_ptr<RowWriter> writer_;
     std::unique_ptr<GridEditor> editor_;
     std::unique_ptr<GridClipboard> clipboard_;

@@ -212,7 +212,7 @@ bool ChangeHistory::undoUpdate(const Journal::Entry& entry) {
         Undoing undoing(*recorder_, entry.id);
         w_.writer.GrabaRegistro();
     }
-    return recorder_->writes() != writes && int(std::nearbyint(w_.state.gFilaPendiente)) == 0;
+    return recorder_->writes() != writes && w_.state.gFilaPendiente == 0;
 }
 
 // A new record is undone by deleting it, after the operator says so.

@@ -34,7 +34,7 @@ public:
         DB_Dll& db;
         RowWriter& writer;
         GridClipboard& clipboard;
-        EditState& state;
+        const EditState& state;
         // Writes the pending row first; false when it stays pending (see resolvePendingRow).
         std::function<bool(const QString& what)> resolvePending;
     };

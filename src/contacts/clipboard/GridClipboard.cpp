@@ -6,7 +6,7 @@
 #include "contacts/editing/RowWriter.h"
 #include "contacts/export/ExportNames.h"
 #include "contacts/grid/FlexGrid.h"
-#include "contacts/session/EditState.h"
+#include "contacts/session/EditSession.h"
 #include "contacts/text/CellRule.h"
 #include "contacts/text/NumberText.h"
 #include "shared/Procedure.h"
@@ -55,9 +55,9 @@ QString tooLong(const CellRule& rule, qsizetype length) {
 } // namespace
 
 GridClipboard::GridClipboard(FlexGrid& grid, QLineEdit& editor, GridEditor& gridEditor,
-                             RowWriter& writer, EditState& state, const Teclado& teclado,
+                             RowWriter& writer, EditSession& session, const Teclado& teclado,
                              QWidget& window)
-    : grid_(grid), editor_(editor), gridEditor_(gridEditor), writer_(writer), state_(state),
+    : grid_(grid), editor_(editor), gridEditor_(gridEditor), writer_(writer), session_(session),
       teclado_(teclado), window_(window) {
     const auto action = [&](const QString& text, const QString& name, QKeySequence keys) {
         auto* a = new QAction(text, this);
@@ -176,7 +176,7 @@ QString GridClipboard::clipboardText() const {
 }
 
 bool GridClipboard::isKey(int column) const {
-    return state_.gTieneId && column == 0;
+    return session_.state().gTieneId && column == 0;
 }
 
 // A number typed with either key for the decimal separator: one "," or "." becomes the
@@ -277,8 +277,7 @@ GridClipboard::Filled GridClipboard::fillRow(int row, int firstColumn, const QSt
     if (!gridEditor_.beginRowEdit(row)) return Filled::Abandoned;
     for (const Cell& cell : shown)
         grid_.setTextMatrix(row, cell.column, cell.text);
-    state_.gFilaPendiente = row;
-    if (writer_.pendingChanged) writer_.pendingChanged(row);
+    session_.setPending(row);
     return Filled::Yes;
 }
 
@@ -349,7 +348,7 @@ void GridClipboard::pasteBlock(const std::vector<QStringList>& rows) {
         if (filled == Filled::Abandoned) break;
         if (filled == Filled::Skipped) continue;
         writer_.GrabaRegistro();
-        if (state_.gFilaPendiente != 0) {
+        if (session_.pending()) {
             // The operator gave the row up at the error prompt: its texts stay, pending.
             goTo(row, std::clamp(writer_.refusedColumn(), 0, grid_.Cols() - 1));
             stop =

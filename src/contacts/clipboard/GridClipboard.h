@@ -12,7 +12,7 @@ class QPoint;
 class QWidget;
 class RowWriter;
 class Teclado;
-struct EditState;
+class EditSession;
 
 // Copy and paste in the grid as spreadsheets do them, select all, and the grid's context menu.
 // Copy (Ctrl+C, "Copiar", "Copiar con títulos") puts the selected cells on the desktop's clipboard
@@ -26,7 +26,7 @@ class GridClipboard final : public QObject {
     Q_OBJECT
 public:
     GridClipboard(FlexGrid& grid, QLineEdit& editor, GridEditor& gridEditor, RowWriter& writer,
-                  EditState& state, const Teclado& teclado, QWidget& window);
+                  EditSession& session, const Teclado& teclado, QWidget& window);
     ~GridClipboard() override;
 
     // The selected cells to the clipboard, with the column titles first when asked.
@@ -70,7 +70,7 @@ private:
     QLineEdit& editor_;
     GridEditor& gridEditor_;
     RowWriter& writer_;
-    EditState& state_;
+    EditSession& session_;
     const Teclado& teclado_;
     QWidget& window_;
     std::vector<QAction*> more_;

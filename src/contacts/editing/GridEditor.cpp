@@ -3,7 +3,7 @@
 #include "contacts/editing/RowWriter.h"
 #include "contacts/grid/FlexGrid.h"
 #include "contacts/load/DataControl.h"
-#include "contacts/session/EditState.h"
+#include "contacts/session/EditSession.h"
 #include "contacts/text/NumberText.h"
 #include "shared/Procedure.h"
 #include "shared/Prompts.h"
@@ -21,9 +21,9 @@
 #include <cmath>
 
 GridEditor::GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, RowWriter& writer,
-                       EditState& state, const Teclado& teclado, QObject* parent)
-    : QObject(parent), grid_(grid), editor_(editor), data1_(data1), writer_(writer), state_(state),
-      teclado_(teclado) {
+                       EditSession& session, const Teclado& teclado, QObject* parent)
+    : QObject(parent), grid_(grid), editor_(editor), data1_(data1), writer_(writer),
+      session_(session), teclado_(teclado) {
     connect(&grid_, &FlexGrid::DblClick, this, [this] { MsflexGridEdt(grid_, editor_, 32); });
     connect(&grid_, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
         // Esc outside the editor leaves the cell and its row as they are: no edit opens.
@@ -68,7 +68,7 @@ void GridEditor::MsflexGridEdt(FlexGrid& MsFlexGrid, QLineEdit& Edt, int KeyAsci
     Procedure p(Handler::passOver({ErrorNumber::InvalidCall},
                                   Handler::report(QStringLiteral("MSFLEXGRIDEDT"))));
     if (MsFlexGrid.Name().compare(QStringLiteral("datagrid1"), Qt::CaseInsensitive) == 0 &&
-        MsFlexGrid.Col() == 0 && state_.gTieneId) {
+        MsFlexGrid.Col() == 0 && session_.state().gTieneId) {
         return;
     }
     // An edit still open (the grid took the focus without closing it) is closed first.
@@ -110,7 +110,7 @@ void GridEditor::MsflexGridEdt(FlexGrid& MsFlexGrid, QLineEdit& Edt, int KeyAsci
 
 bool GridEditor::beginRowEdit(int row) {
     // A pending row of another row is written before this edit replaces it.
-    const int pending = int(std::nearbyint(state_.gFilaPendiente));
+    const int pending = session_.pendingRow();
     if (pending != 0 && pending != row && resolvePending &&
         !resolvePending(QStringLiteral("editar otra fila"))) {
         return false;
@@ -121,9 +121,7 @@ bool GridEditor::beginRowEdit(int row) {
                                       Handler::report(QStringLiteral("MSFLEXGRIDEDT"))));
         p.step([&] { data1_.Recordset().AddNew(); });
         if (p.left()) return false;
-        state_.gRegistroNuevo = true;
-        state_.gFilaPendiente = row;
-        if (writer_.pendingChanged) writer_.pendingChanged(row);
+        session_.beginRecord(row);
     }
     return true;
 }
@@ -210,29 +208,27 @@ void GridEditor::MsflexKey(FlexGrid& MsFlexGrid, int KeyCode) {
             Prompt::Cancel);
         if (answer != Prompt::Ok || p.left()) return;
         // Another pending row is written before the deletion reloads the grid.
-        const int pending = int(std::nearbyint(state_.gFilaPendiente));
+        const int pending = session_.pendingRow();
         if (pending != 0 && (pending < first || pending > last) && resolvePending &&
             !resolvePending(QStringLiteral("eliminar el registro"))) {
             return;
         }
         if (first == last) {
-            p.step([&] { state_.gFilaPendiente = MsFlexGrid.Row(); });
+            // The row to delete, pointed at without marking it pending.
+            p.step([&] { session_.setPending(MsFlexGrid.Row(), false); });
             p.step([&] { writer_.GrabaElimina(); });
         } else {
             p.step([&] { writer_.deleteRows(first, last); });
         }
     } else if (KeyCode == ::KeyCode::Insert) {
         // A pending row (a new record too) is written before another record is begun.
-        if (state_.gFilaPendiente != 0 && resolvePending &&
+        if (session_.pending() && resolvePending &&
             !resolvePending(QStringLiteral("agregar un registro")))
             return;
         p.step([&] { data1_.Recordset().AddNew(); });
-        p.step([&] { state_.gRegistroNuevo = true; });
+        p.step([&] { session_.setNewRecord(true); });
         p.step([&] { MsFlexGrid.AddItem(QString(), MsFlexGrid.Row()); });
-        p.step([&] {
-            state_.gFilaPendiente = MsFlexGrid.Row();
-            if (writer_.pendingChanged) writer_.pendingChanged(MsFlexGrid.Row());
-        });
+        p.step([&] { session_.setPending(MsFlexGrid.Row()); });
         p.step([&] { MsFlexGrid.setRows(MsFlexGrid.Rows() + 1); });
         p.step([&] { MsFlexGrid.Refresh(); });
     }
@@ -241,8 +237,8 @@ void GridEditor::MsflexKey(FlexGrid& MsFlexGrid, int KeyCode) {
 // Esc on the grid while a begun record is pending abandons it; the operator confirms when cells
 // were typed into. True when the key was taken for that.
 bool GridEditor::abandonNewRecord() {
-    const int pending = int(std::nearbyint(state_.gFilaPendiente));
-    if (!state_.gRegistroNuevo || pending <= 0 || pending >= grid_.Rows() || editOpen())
+    const int pending = session_.pendingRow();
+    if (!session_.newRecord() || pending <= 0 || pending >= grid_.Rows() || editOpen())
         return false;
     if (writer_.hasText(pending)) {
         const int answer = prompts().message(
@@ -340,7 +336,7 @@ void GridEditor::DataGrid1_GotFocus() {
 
 // Back to the cell the database refused, in the row whose write failed.
 void GridEditor::backToRefusedCell() {
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    const int row = session_.pendingRow();
     if (row <= 0 || row >= grid_.Rows()) return;
     const int col = std::clamp(writer_.refusedColumn(), 0, grid_.Cols() - 1);
     Procedure p(Handler::skip());
@@ -356,18 +352,17 @@ void GridEditor::DataGrid1_LeaveCell() {
     }
     // The pending row is written as soon as a move leaves it, not at the next move: meanwhile
     // other users would read the old values, and a conflict would have longer to arise.
-    const int pending = int(std::nearbyint(state_.gFilaPendiente));
+    const int pending = session_.pendingRow();
     if (pending == 0 || pending == grid_.leaveRow() || suspendWrites) return;
     // A row whose write failed is tried again once the operator changed it; until then leaving
     // it asks nothing (close, reload and export still try it).
     if (writer_.failedUnchanged()) return;
     writer_.GrabaRegistro();
-    if (state_.gFilaPendiente != 0) backToRefusedCell();
+    if (session_.pending()) backToRefusedCell();
 }
 
 void GridEditor::TxtEdit_GotFocus() {
-    state_.gFilaPendiente = grid_.Row();
-    if (writer_.pendingChanged) writer_.pendingChanged(grid_.Row());
+    session_.setPending(grid_.Row());
 }
 
 bool GridEditor::TxtEdit_KeyDown(int keyCode, int shift) {

@@ -11,7 +11,7 @@ class FlexGrid;
 class QLineEdit;
 class RowWriter;
 class Teclado;
-struct EditState;
+class EditSession;
 
 // In-grid editing: the editor box laid over the current cell, its keys, the grid's keys (Delete,
 // Insert, and Esc, which abandons a begun record), and the pending row, written when the operator
@@ -23,7 +23,7 @@ class GridEditor final : public QObject {
     Q_OBJECT
 public:
     GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, RowWriter& writer,
-               EditState& state, const Teclado& teclado, QObject* parent = nullptr);
+               EditSession& session, const Teclado& teclado, QObject* parent = nullptr);
 
     // Opens an edit of the current cell: a control character (0 to 32, the double click's 32)
     // edits the present text, any other character replaces it.
@@ -79,7 +79,7 @@ private:
     QLineEdit& editor_;
     DataControl& data1_;
     RowWriter& writer_;
-    EditState& state_;
+    EditSession& session_;
     const Teclado& teclado_;
     // The open edit's field and the cell's text when it opened.
     CellRule rule_;

@@ -4,8 +4,9 @@
 #include "contacts/cells/GridSource.h"
 #include "contacts/grid/FlexGrid.h"
 #include "contacts/load/DataControl.h"
-#include "contacts/session/EditState.h"
+#include "contacts/session/ConflictQuestions.h"
 #include "contacts/session/FieldConflicts.h"
+#include "contacts/session/RecordStatement.h"
 #include "data/DB_Dll.h"
 #include "data/SqlHelpers.h"
 #include "data/ado/AdoTypes.h"
@@ -15,14 +16,14 @@
 #include "shared/Util.h"
 #include "startup/ModGlobal.h"
 
-#include <QColor>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
-RowWriter::RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditState& state)
-    : grid_(grid), data1_(data1), db_(db), state_(state),
-      registro_(std::make_unique<ado::Recordset>()), elimina_(std::make_unique<ado::Recordset>()) {
+RowWriter::RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditSession& session,
+                     ConflictQuestions& questions)
+    : grid_(grid), data1_(data1), db_(db), session_(session), state_(session.state()),
+      questions_(questions), registro_(std::make_unique<ado::Recordset>()),
+      elimina_(std::make_unique<ado::Recordset>()) {
     // The record is found by its key; whether someone changed a field meanwhile is asked field by
     // field, by stored value (writeExisting).
     registro_->setUpdateCriteria(ado::adCriteriaKey);
@@ -31,52 +32,19 @@ RowWriter::RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditState& 
 RowWriter::~RowWriter() = default;
 
 void RowWriter::setLoadedSource(std::shared_ptr<const GridSource> source) {
-    loaded_ = std::move(source);
-    written_.clear();
-    readBefore_.clear();
-    newRecords_.clear();
-    failure_.reset();
+    session_.setLoaded(std::move(source));
 }
 
 QString RowWriter::sentenciaRegistro(const QString& table, const QString& key) {
-    // The key exactly as the cell holds it: a text key ' 5 ' is not the record '5'.
-    static const QRegularExpression integer(QStringLiteral("^-?[0-9]{1,18}$"));
-    const QString literal = integer.match(key).hasMatch()
-                                ? key
-                                : u'\'' + QString(key).replace(u'\'', QStringLiteral("''")) + u'\'';
-    return QStringLiteral("select top 1 * from ") + table + QStringLiteral(" where id = ") +
-           literal;
+    return RecordStatement::forKey(table, key);
 }
 
-std::uint64_t RowWriter::cellKey(int row, int column) const {
-    return std::uint64_t(grid_.cells().rowId(row - 1)) << 16 | std::uint32_t(column);
+EditSession::Cell RowWriter::cell(int row, int column) const {
+    return {grid_.cells().rowId(row - 1), grid_.cells().sourceRow(row - 1), column};
 }
 
 QString RowWriter::storedText(int row, int column) const {
-    const auto it = written_.find(cellKey(row, column));
-    if (it != written_.end()) return it->second.text;
-    const int source = grid_.cells().sourceRow(row - 1);
-    if (source < 0 || !loaded_ || column >= loaded_->columnCount()) return {};
-    return loaded_->text(source, column);
-}
-
-bool RowWriter::storedUnchanged(int row, int column, const Variant& now) const {
-    const auto it = written_.find(cellKey(row, column));
-    if (it != written_.end()) {
-        return it->second.value ? FieldConflicts::sameValue(*it->second.value, now)
-                                : GridSource::displayText(now) == it->second.text;
-    }
-    const int source = grid_.cells().sourceRow(row - 1);
-    if (source >= 0 && loaded_ && column < loaded_->columnCount()) {
-        if (const std::optional<Variant> before = loaded_->storedValue(source, column))
-            return FieldConflicts::sameValue(*before, now);
-    }
-    return GridSource::displayText(now) == storedText(row, column);
-}
-
-void RowWriter::remember(int row, int column, const QString& text, std::optional<Variant> value) {
-    written_[cellKey(row, column)] = Stored{text, std::move(value)};
-    readBefore_.erase(cellKey(row, column));
+    return session_.storedText(cell(row, column));
 }
 
 QStringList RowWriter::rowTexts(int row) const {
@@ -93,14 +61,13 @@ CellRule RowWriter::rule(int column) const {
 }
 
 CellRule::Record RowWriter::recordOf(int row) const {
-    return state_.gRegistroNuevo && int(std::nearbyint(state_.gFilaPendiente)) == row
-               ? CellRule::Record::New
-               : CellRule::Record::Existing;
+    return state_.gRegistroNuevo && state_.gFilaPendiente == row ? CellRule::Record::New
+                                                                 : CellRule::Record::Existing;
 }
 
 bool RowWriter::holdsNoRecord(int row) const {
     if (row <= 0 || row >= grid_.Rows() || grid_.cells().sourceRow(row - 1) >= 0) return false;
-    return !newRecords_.contains(grid_.cells().rowId(row - 1)) &&
+    return !session_.writtenRecord(grid_.cells().rowId(row - 1)) &&
            recordOf(row) == CellRule::Record::Existing;
 }
 
@@ -112,14 +79,13 @@ bool RowWriter::hasText(int row) const {
 }
 
 bool RowWriter::failedUnchanged() const {
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
-    return failure_ && row > 0 && row < grid_.Rows() &&
-           grid_.cells().rowId(row - 1) == failure_->rowId && rowTexts(row) == failure_->texts;
+    const int row = state_.gFilaPendiente;
+    return session_.failure() && row > 0 && row < grid_.Rows() &&
+           session_.failedUnchanged(grid_.cells().rowId(row - 1), rowTexts(row));
 }
 
 int RowWriter::refusedColumn() const {
-    if (!failure_) return -1;
-    return failure_->refused.empty() ? failure_->firstChanged : failure_->refused.front();
+    return session_.refusedColumn();
 }
 
 namespace {
@@ -169,7 +135,7 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
     // Whether the cells of this row stand for values read from the database (or written by this
     // window): only then can a stored value differ from what the row was read with.
     const std::uint32_t rowId = grid_.cells().rowId(row - 1);
-    const bool known = grid_.cells().sourceRow(row - 1) >= 0 || newRecords_.contains(rowId);
+    const bool known = grid_.cells().sourceRow(row - 1) >= 0 || session_.writtenRecord(rowId);
     FieldConflicts conflicts;
     bool missedOnce = false;
     for (;;) {
@@ -209,8 +175,8 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
                 const Variant stored = field.Value();
                 read[c] = stored;
                 const QString now = GridSource::displayText(stored);
-                const bool meanwhile =
-                    !storedUnchanged(row, c, stored) || readBefore_.contains(cellKey(row, c));
+                const bool meanwhile = !session_.storedUnchanged(cell(row, c), stored) ||
+                                       session_.readBefore(cell(row, c)).has_value();
                 if (known && meanwhile && now != text) {
                     std::optional<FieldConflicts::Answer> answer = conflicts.answered(c, stored);
                     if (!answer) {
@@ -247,7 +213,7 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
             const Variant value = registro_->Fields(c).Value();
             const QString stored = GridSource::displayText(value);
             grid_.setTextMatrix(row, c, stored);
-            remember(row, c, stored, value);
+            session_.remember(cell(row, c), stored, value);
             changed.erase(std::find(changed.begin(), changed.end(), c));
         }
         if (set.empty()) {
@@ -292,7 +258,7 @@ RowWriter::Outcome RowWriter::writeExisting(int row, std::vector<int>& refused,
         QList<Journal::Field> journaled;
         for (int c : written) {
             const Variant value = registro_->Fields(c).Value();
-            remember(row, c, GridSource::displayText(value), value);
+            session_.remember(cell(row, c), GridSource::displayText(value), value);
             journaled << Journal::Field{registro_->Fields(c).Name(), read[c], value};
         }
         if (journal_ && !written.empty())
@@ -308,36 +274,24 @@ FieldConflicts::Answer RowWriter::askConflict(int row, int column, const QString
     for (int c : changed) {
         if (c != column && !among(refused, c)) others << grid_.TextMatrix(0, c);
     }
-    const auto before = readBefore_.find(cellKey(row, column));
-    const QString read = before != readBefore_.end() ? before->second : storedText(row, column);
-    const int answer = prompts().message(
-        FieldConflicts::question(field, grid_.TextMatrix(row, 0), read, now,
-                                 grid_.TextMatrix(row, column), others),
-        QStringLiteral("Registro modificado"), Prompt::Buttons::YesNo, Prompt::Icon::Question);
-    return answer == Prompt::Yes ? FieldConflicts::Answer::Replace : FieldConflicts::Answer::Keep;
+    const QString read = session_.readBefore(cell(row, column)).value_or(storedText(row, column));
+    return questions_.changedField(field, grid_.TextMatrix(row, 0), read, now,
+                                   grid_.TextMatrix(row, column), others);
 }
 
 // The record of the pending row is no longer in the database: the operator chooses between
 // writing the row as a new record, dropping it, or leaving it pending.
 RowWriter::Outcome RowWriter::recordGone(int row, std::vector<int>& refused) {
-    const int answer = prompts().choice(
-        QStringLiteral(
-            "El registro %1 ya no está en la base de datos: otro operador lo eliminó.\n\n"
-            "«Insertar de nuevo» lo graba como un registro nuevo con los valores de la "
-            "fila %2 (la base de datos le da una clave nueva).\n«Descartar» quita la "
-            "fila de la grilla; lo que escribió en ella no se graba.\n«Cancelar» la deja "
-            "como está, sin grabar.")
-            .arg(grid_.TextMatrix(row, 0).trimmed())
-            .arg(row),
-        QStringLiteral("Registro eliminado"), goneChoices(), Prompt::Icon::Exclamation, 2);
-    if (answer == 0) {
+    const ConflictQuestions::Gone answer =
+        questions_.recordGone(grid_.TextMatrix(row, 0).trimmed(), row);
+    if (answer == ConflictQuestions::Gone::InsertAgain) {
         // The row becomes a record begun in the grid, as Insert begins one; the database gives
         // it its key.
         if (state_.gTieneId) grid_.setTextMatrix(row, 0, QString());
-        state_.gRegistroNuevo = true;
+        session_.setNewRecord(true);
         return writeNew(row, refused);
     }
-    if (answer == 1) {
+    if (answer == ConflictQuestions::Gone::Drop) {
         removeRow(row);
         return Outcome::Written;
     }
@@ -380,8 +334,8 @@ RowWriter::Outcome RowWriter::writeNew(int row, std::vector<int>& refused) {
         return Outcome::Failed;
     }
     // The record exists now: the row holds an existing record, whatever was skipped.
-    state_.gRegistroNuevo = false;
-    newRecords_.insert(grid_.cells().rowId(row - 1));
+    session_.setNewRecord(false);
+    session_.markWrittenRecord(grid_.cells().rowId(row - 1));
     // The grid shows the key the database gave the record, so the row can be edited again.
     Procedure after(Handler::skip());
     after.step([&] {
@@ -390,11 +344,11 @@ RowWriter::Outcome RowWriter::writeNew(int row, std::vector<int>& refused) {
     });
     for (int c = 0; c < grid_.Cols() && c < rs.FieldCount(); ++c) {
         if (among(refused, c)) {
-            remember(row, c, QString());
+            session_.remember(cell(row, c), QString());
         } else {
             after.step([&] {
                 const Variant value = rs.Fields(c).Value();
-                remember(row, c, GridSource::displayText(value), value);
+                session_.remember(cell(row, c), GridSource::displayText(value), value);
             });
         }
     }
@@ -420,8 +374,7 @@ void RowWriter::dropNew(int row) {
         if (rs.State() == ado::adStateOpen && rs.EditMode() == ado::adEditAdd) rs.CancelUpdate();
     });
     removeRow(row);
-    state_.gRegistroNuevo = false;
-    settle();
+    session_.settle();
 }
 
 // A row that holds no record any more goes from the grid; the grid's only data row is emptied.
@@ -437,32 +390,15 @@ void RowWriter::removeRow(int row) {
     });
 }
 
-// Nothing is pending any more: the row was written, dropped or put back.
-void RowWriter::settle() {
-    forgetFailure();
-    readBefore_.clear();
-    state_.gFilaPendiente = 0;
-    if (pendingChanged) pendingChanged(0);
-}
-
 void RowWriter::fail(int row, std::vector<int> refused, int firstChanged) {
-    forgetFailure();
-    failure_ =
-        Failure{grid_.cells().rowId(row - 1), rowTexts(row), std::move(refused), firstChanged};
-    for (int c : failure_->refused)
-        grid_.setCellTint(row, c, QColor(255, 170, 170));
-}
-
-void RowWriter::forgetFailure() {
-    if (failure_) grid_.clearCellTints();
-    failure_.reset();
+    session_.fail(
+        {row, grid_.cells().rowId(row - 1), rowTexts(row), std::move(refused), firstChanged});
 }
 
 void RowWriter::GrabaRegistro() {
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    const int row = state_.gFilaPendiente;
     if (row <= 0 || row >= grid_.Rows()) {
-        state_.gRegistroNuevo = false;
-        settle();
+        session_.settle();
         return;
     }
     // While the data control still reads the table, its statement holds the table (SQLite's file
@@ -480,7 +416,7 @@ void RowWriter::GrabaRegistro() {
                grid_.TextMatrix(row, firstTyped).trimmed().isEmpty())
             ++firstTyped;
         if (writeNew(row, refused) == Outcome::Written) {
-            settle();
+            session_.settle();
         } else {
             fail(row, std::move(refused), firstTyped);
         }
@@ -488,14 +424,14 @@ void RowWriter::GrabaRegistro() {
     }
     std::vector<int> changed;
     if (writeExisting(row, refused, changed) == Outcome::Written) {
-        settle();
+        session_.settle();
     } else {
         fail(row, std::move(refused), changed.empty() ? grid_.Col() : changed.front());
     }
 }
 
 void RowWriter::GrabaElimina() {
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    const int row = state_.gFilaPendiente;
     deleteRows(row, row);
 }
 
@@ -552,9 +488,8 @@ void RowWriter::deleteRows(int first, int last) {
     p.step([&] { data1_.Refresh(); });
     if (p.left()) return;
     // The reload drops a record begun with Insert and not written.
-    state_.gRegistroNuevo = false;
-    state_.gFilaPendiente = 0;
-    if (pendingChanged) pendingChanged(0);
+    session_.setNewRecord(false);
+    session_.setPending(0);
     goBackTo(nearKey, col);
 }
 
@@ -577,7 +512,7 @@ void RowWriter::goBackTo(const QString& key, int col) {
 }
 
 std::optional<PendingRow> RowWriter::pendingRow(int editColumn, const QString& editText) const {
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    const int row = state_.gFilaPendiente;
     if (row <= 0 || row >= grid_.Rows()) return std::nullopt;
     PendingRow p;
     p.table = state_.RecordSource;
@@ -678,19 +613,19 @@ int RowWriter::restorePending(const KeptRow& kept) {
         // What is stored stands for what the row was read with: a change made between this
         // offer and the write is asked about. A field someone changed while the row was kept
         // is asked about whatever the write finds.
-        remember(row, change.gridColumn, change.now, change.value);
+        session_.remember(cell(row, change.gridColumn), change.now, change.value);
         if (change.changedMeanwhile)
-            readBefore_[cellKey(row, change.gridColumn)] = kept.row.loaded[change.keptColumn];
+            session_.rememberReadBefore(cell(row, change.gridColumn),
+                                        kept.row.loaded[change.keptColumn]);
     }
-    forgetFailure();
-    state_.gRegistroNuevo = kept.row.newRecord;
-    state_.gFilaPendiente = row;
-    if (pendingChanged) pendingChanged(row);
+    session_.forgetFailure();
+    session_.setNewRecord(kept.row.newRecord);
+    session_.setPending(row);
     return row;
 }
 
 void RowWriter::Descartar() {
-    const int row = int(std::nearbyint(state_.gFilaPendiente));
+    const int row = state_.gFilaPendiente;
     if (row > 0 && row < grid_.Rows()) {
         if (state_.gRegistroNuevo) {
             dropNew(row);
@@ -699,6 +634,5 @@ void RowWriter::Descartar() {
         for (int c = 0; c < grid_.Cols(); ++c)
             grid_.setTextMatrix(row, c, storedText(row, c));
     }
-    state_.gRegistroNuevo = false;
-    settle();
+    session_.settle();
 }

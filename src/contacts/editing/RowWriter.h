@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contacts/history/WriteJournal.h"
+#include "contacts/session/EditSession.h"
 #include "contacts/session/FieldConflicts.h"
 #include "contacts/session/PendingRow.h"
 #include "contacts/text/CellRule.h"
@@ -12,18 +13,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace ado {
 class Recordset;
 }
+class ConflictQuestions;
 class DataControl;
 class DB_Dll;
 class FlexGrid;
 class GridSource;
-struct EditState;
 
 // Carries the grid's edits into the database: `GrabaRegistro` writes the pending row (an existing
 // record by its key, only the cells the operator changed; a new record through data1's own
@@ -32,9 +31,12 @@ struct EditState;
 // its refused cells marked. A field someone else changed since the row was read is asked about
 // on its own, and a record someone deleted is offered to be inserted again or dropped. A record
 // begun in the grid that holds nothing is never written: it is dropped when its row is left.
+// The pending row and what is known of it are the edit session's; the questions go to the
+// operator through `questions`, which the window supplies.
 class RowWriter {
 public:
-    RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditState& state);
+    RowWriter(FlexGrid& grid, DataControl& data1, DB_Dll& db, EditSession& session,
+              ConflictQuestions& questions);
     ~RowWriter();
 
     // The rows the grid was loaded with, to tell the operator's changes (and other users') apart.
@@ -110,8 +112,6 @@ public:
     // "Descartar", "Cancelar".
     static QStringList goneChoices();
 
-    // Called whenever the pending row changes (0: none), so the window can mark it.
-    std::function<void(int row)> pendingChanged;
     // Told of every committed update, new record and deletion (not owned; may be null).
     void setJournal(WriteJournal* journal) { journal_ = journal; }
 
@@ -127,46 +127,19 @@ private:
     void removeRow(int row);
     // Makes the row of `key` current again, in column `col`, once the grid was reloaded.
     void goBackTo(const QString& key, int col);
-    void settle();
     void fail(int row, std::vector<int> refused, int firstChanged);
-    void forgetFailure();
     QStringList rowTexts(int row) const;
-    // The key of a cell in the maps below: the grid row's id and the column.
-    std::uint64_t cellKey(int row, int column) const;
+    // A cell of the grid as the session knows it.
+    EditSession::Cell cell(int row, int column) const;
     QString storedText(int row, int column) const;
-    // True when `now`, what the database holds, is what the cell held when it was loaded or
-    // last written: compared by value where the value is known, so a number's display never
-    // makes a change of someone else's out of nothing.
-    bool storedUnchanged(int row, int column, const Variant& now) const;
-    void remember(int row, int column, const QString& text,
-                  std::optional<Variant> value = std::nullopt);
 
     FlexGrid& grid_;
     DataControl& data1_;
     DB_Dll& db_;
-    EditState& state_;
+    EditSession& session_;
+    const EditState& state_;
+    ConflictQuestions& questions_;
     std::unique_ptr<ado::Recordset> registro_;
     std::unique_ptr<ado::Recordset> elimina_;
-    std::shared_ptr<const GridSource> loaded_;
-    // What is known to be stored since the load (our own writes, a kept row's texts), by grid
-    // row id and column: the text shown, and the value where it is known.
-    struct Stored {
-        QString text;
-        std::optional<Variant> value;
-    };
-    std::unordered_map<std::uint64_t, Stored> written_;
-    // Fields of a kept row that someone else changed while it was kept, with the text the
-    // earlier run read: the write asks about each of them, whatever it finds.
-    std::unordered_map<std::uint64_t, QString> readBefore_;
-    // Grid rows (by id) that were blank and now hold a record written from the grid.
-    std::unordered_set<std::uint32_t> newRecords_;
-    // The last failed write of the pending row.
-    struct Failure {
-        std::uint32_t rowId = 0;
-        QStringList texts;
-        std::vector<int> refused;
-        int firstChanged = -1;
-    };
-    std::optional<Failure> failure_;
     WriteJournal* journal_ = nullptr;
 };
