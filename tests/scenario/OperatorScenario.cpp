@@ -114,14 +114,25 @@ void OperatorScenario::startDisplay() {
         << "Xvfb ended: " << xvfb_.readAllStandardError().toStdString();
     display_ = u":"_s + QString::fromLatin1(number.trimmed());
 
+    // The window manager is up once it answers for the desktops it manages. On a machine busy
+    // with other work its start takes seconds, and now and then it never comes up: it is then
+    // started once more.
+    const auto managing = [&] {
+        return run(tool(u"xdotool"_s), {u"get_num_desktops"_s}, 2s).has_value();
+    };
     windowManager_.setEnvironment(environment());
-    windowManager_.start(tool(u"openbox"_s), {u"--sm-disable"_s});
-    ASSERT_TRUE(windowManager_.waitForStarted(5000));
-    // The window manager is up once it answers for the desktops it manages (on a machine busy
-    // with other work its start takes seconds).
-    ASSERT_TRUE(waitUntil(
-        [&] { return run(tool(u"xdotool"_s), {u"get_num_desktops"_s}, 2s).has_value(); }, 30s))
-        << "openbox did not start: " << windowManager_.readAllStandardError().toStdString();
+    bool up = false;
+    for (int attempt = 0; attempt < 2 && !up; ++attempt) {
+        if (attempt > 0) {
+            windowManager_.kill();
+            windowManager_.waitForFinished(5000);
+        }
+        windowManager_.start(tool(u"openbox"_s), {u"--sm-disable"_s});
+        ASSERT_TRUE(windowManager_.waitForStarted(5000));
+        up = waitUntil(managing, attempt == 0 ? 20s : 30s);
+    }
+    ASSERT_TRUE(up) << "openbox did not start: "
+                    << windowManager_.readAllStandardError().toStdString();
     // Spanish letters on keys of their own (F13 and up): xdotool would otherwise map a key for
     // each letter while typing, and a program may read the key before it learns the new map.
     QStringList keys;

@@ -53,7 +53,8 @@ TEST_F(OperatorScenario, ADatabaseFileMovedAwayAndPutBackLosesNothing) {
     restart(false);
     ASSERT_TRUE(answer(waitWindow(u"^Cambios sin grabar recuperados"_s), u"alt+s"_s)); // "Sí"
     EXPECT_TRUE(waitForStored(name(5), u"Cerrada sin base"_s));
-    EXPECT_TRUE(keptWith(u"Cerrada sin base"_s).isEmpty());
+    // The kept file goes once the write is done (and journaled).
+    EXPECT_TRUE(waitUntil([&] { return keptWith(u"Cerrada sin base"_s).isEmpty(); }, 10s));
     ASSERT_TRUE(closeProgram());
 }
 
@@ -86,6 +87,6 @@ TEST_F(OperatorScenario, AKilledProgramsPendingRowIsOfferedAtTheNextStart) {
     restart(false);
     ASSERT_TRUE(answer(waitWindow(u"^Cambios sin grabar recuperados"_s), u"alt+s"_s)); // "Sí"
     EXPECT_TRUE(waitUntil([&] { return server.psql(database, query) == typed; }, 10s));
-    EXPECT_TRUE(keptWith(typed).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return keptWith(typed).isEmpty(); }, 10s));
     ASSERT_TRUE(closeProgram());
 }

@@ -31,6 +31,10 @@ WindowKeys::WindowKeys(FrmContactos& window, GridClipboard& clipboard, QAction& 
         QString name;
         QKeySequence keys;
     };
+    // The toolbar's functions, a block of their own in the grid's menu.
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    clipboard.addToMenu(separator);
     const Entry entries[] = {{filtro, u"Filtro…"_s, u"Filtro"_s, filtroKeys()},
                              {htm, u"Exportar a HTML…"_s, u"Exportar a HTML"_s, htmlKeys()},
                              {excel, u"Exportar a Excel…"_s, u"Exportar a Excel"_s, excelKeys()}};

@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -51,8 +50,7 @@ private:
 } // namespace
 
 ChangeHistory::ChangeHistory(Window window) : QObject(&window.widget), w_(std::move(window)) {
-    QIcon icon = QIcon::fromTheme(u"document-open-recent"_s);
-    if (icon.isNull()) icon = w_.widget.style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    const QIcon icon(u":/contacts/icons/historial.svg"_s);
     // First on the toolbar: the export buttons keep their places at its right end.
     showAll_ = new QAction(icon, u"Historial"_s, &w_.toolbar);
     w_.toolbar.insertAction(w_.toolbar.actions().value(0), showAll_);
@@ -61,6 +59,12 @@ ChangeHistory::ChangeHistory(Window window) : QObject(&window.widget), w_(std::m
     showAll_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     showAll_->setShortcutContext(Qt::WindowShortcut);
     connect(showAll_, &QAction::triggered, this, [this] { show(false); });
+    if (QWidget* button = w_.toolbar.widgetForAction(showAll_)) {
+        // Reached with Tab as the other buttons are, and named for assistive technology.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(u"Historial de cambios"_s);
+        button->setAccessibleDescription(showAll_->toolTip());
+    }
     // Room for the new button beside the others.
     w_.toolbar.resize(std::max(w_.toolbar.width(), w_.toolbar.sizeHint().width()),
                       w_.toolbar.height());
@@ -68,6 +72,9 @@ ChangeHistory::ChangeHistory(Window window) : QObject(&window.widget), w_(std::m
     showRecord_ = new QAction(u"&Historial de este registro"_s, this);
     showRecord_->setObjectName(u"HistorialRegistro"_s);
     connect(showRecord_, &QAction::triggered, this, [this] { show(true); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    w_.clipboard.addToMenu(separator);
     w_.clipboard.addToMenu(showRecord_);
 }
 
