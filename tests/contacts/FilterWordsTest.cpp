@@ -12,8 +12,8 @@ using FilterText::Selection;
 namespace {
 
 // ADO types of the fields the tests compare.
-constexpr long text = 202, integer = 3, real = 5, money = 6, numeric = 131, date = 135,
-               yesNo = 11, unknown = -1;
+constexpr long text = 202, integer = 3, real = 5, money = 6, numeric = 131, date = 135, yesNo = 11,
+               unknown = -1;
 
 std::string words(const QString& caption, long type, const QString& op, const QString& value) {
     return comparison(caption, type, op, value).toStdString();

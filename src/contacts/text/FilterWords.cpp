@@ -122,7 +122,8 @@ QString comparison(const QString& caption, long adoType, const QString& op, cons
 QString selection(const QString& caption, long adoType, const std::optional<QString>& value,
                   FilterText::Selection how) {
     using FilterText::Selection;
-    if (how == Selection::Contains) return caption + u" contiene "_s + quoted(value.value_or(QString()));
+    if (how == Selection::Contains)
+        return caption + u" contiene "_s + quoted(value.value_or(QString()));
     const bool equal = how == Selection::Equal;
     if (!value) return caption + (equal ? u" está vacío (nulo)"_s : u" tiene un valor (no nulo)"_s);
     return caption + (equal ? u" es "_s : u" no es "_s) + shown(*value, kindOf(adoType));
