@@ -54,6 +54,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -161,6 +162,8 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
 
     lblFiltro = place(new QLabel(FrmPlanilla), 120, 735, 6135, 255);
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    // A value typed by the operator is shown as typed, never read as markup.
+    lblFiltro->setTextFormat(Qt::PlainText);
     cmdQuitarFiltro =
         place(new QPushButton(QStringLiteral("&Quitar filtro"), FrmPlanilla), 6300, 690, 1755, 330);
     cmdQuitarFiltro->setObjectName(QStringLiteral("cmdQuitarFiltro"));
@@ -192,6 +195,9 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
     FrmFiltro->hide();
     FrmPlanilla->raise();
     FrmFiltro->closed = [this] { showGrid(); };
+    FrmFiltro->titulo = [this](long column) {
+        return column < DataGrid1->Cols() ? DataGrid1->TextMatrix(0, int(column)) : QString();
+    };
     connect(cmdQuitarFiltro, &QPushButton::clicked, this, [this] { FrmFiltro->cmdQuitar_Click(); });
 
     conflicts_ = std::make_unique<PromptedConflicts>();
@@ -445,12 +451,22 @@ void FrmContactos::showFilter() {
                        : QStringLiteral("%1 filas").arg(QLocale().toString(qlonglong(rows)))) +
             (data1->Loading() ? QStringLiteral(" leídas…") : QString());
         const QString tail = QStringLiteral(" — ") + count;
+        // The conditions in words; a criterion the operator wrote by hand as the statement has it.
+        const std::optional<QString> words = FrmFiltro->palabrasAplicadas();
         const QFontMetrics metrics(lblFiltro->font());
-        const QString head = QStringLiteral("Filtro: ");
+        const QString head = words ? QStringLiteral("Filtro: ")
+                                   : QStringLiteral("Filtro (sentencia escrita a mano): ");
         const int room = lblFiltro->width() - metrics.horizontalAdvance(head + tail) - 4;
-        lblFiltro->setText(head + metrics.elidedText(criterion, Qt::ElideRight, std::max(room, 0)) +
-                           tail);
-        lblFiltro->setToolTip(QStringLiteral("WHERE ") + criterion);
+        lblFiltro->setText(
+            head +
+            metrics.elidedText(words.value_or(criterion), Qt::ElideRight, std::max(room, 0)) +
+            tail);
+        const QString tip = (words ? *words + QStringLiteral("\n\n") : QString()) +
+                            QStringLiteral("WHERE ") + criterion;
+        lblFiltro->setToolTip(Qt::mightBeRichText(tip)
+                                  ? QStringLiteral("<p style='white-space:pre-wrap'>") +
+                                        tip.toHtmlEscaped() + QStringLiteral("</p>")
+                                  : tip);
     }
     if (shown != lblFiltro->isVisibleTo(FrmPlanilla)) {
         lblFiltro->setVisible(shown);

@@ -19,7 +19,7 @@ TEST_F(ContactsWindow, LoadsEveryRowAndFieldWithTheirWidths) {
     EXPECT_EQ(g.TextMatrix(0, 0), QStringLiteral("id"));
     EXPECT_EQ(g.TextMatrix(0, 1), QStringLiteral("nombre"));
     EXPECT_EQ(g.TextMatrix(4, 1), QStringLiteral("Patricio O'Connor"));
-    EXPECT_EQ(g.TextMatrix(3, 2), QString()); // Null shows empty
+    EXPECT_EQ(g.TextMatrix(3, 2), QString());              // Null shows empty
     EXPECT_EQ(g.TextMatrix(1, 5), QStringLiteral("10,5")); // money in the locale's form
     EXPECT_EQ(g.TextMatrix(1, 4), QStringLiteral("03/04/2005"));
     EXPECT_TRUE(w->state.gTieneId);
@@ -47,13 +47,15 @@ TEST_F(ContactsWindow, LoadsEveryRowAndFieldWithTheirWidths) {
 }
 
 TEST_F(ContactsWindow, TheKeyFieldIsFoundByItsTrimmedName) {
-    open(QStringLiteral("CREATE TABLE MA_contactos (\" ID \" int, nombre varchar(10));"
-                        "INSERT INTO MA_contactos VALUES (1, 'a');"
-                        "CREATE TABLE ta_usuarios (nombre varchar(30), Administrador int, UNegocio varchar(4));"));
+    open(QStringLiteral(
+        "CREATE TABLE MA_contactos (\" ID \" int, nombre varchar(10));"
+        "INSERT INTO MA_contactos VALUES (1, 'a');"
+        "CREATE TABLE ta_usuarios (nombre varchar(30), Administrador int, UNegocio varchar(4));"));
     EXPECT_TRUE(w->state.gTieneId);
-    open(QStringLiteral("CREATE TABLE MA_contactos (codigo int, nombre varchar(10));"
-                        "INSERT INTO MA_contactos VALUES (1, 'a');"
-                        "CREATE TABLE ta_usuarios (nombre varchar(30), Administrador int, UNegocio varchar(4));"));
+    open(QStringLiteral(
+        "CREATE TABLE MA_contactos (codigo int, nombre varchar(10));"
+        "INSERT INTO MA_contactos VALUES (1, 'a');"
+        "CREATE TABLE ta_usuarios (nombre varchar(30), Administrador int, UNegocio varchar(4));"));
     EXPECT_FALSE(w->state.gTieneId);
 }
 
@@ -72,7 +74,8 @@ TEST_F(ContactsWindow, TheSortSelectorReordersOnlyTheShownRows) {
     const QString before = g.TextMatrix(1, 1);
     w->Combo1->setCurrentIndex(0); // "(Ninguno)" reorders nothing
     EXPECT_EQ(g.TextMatrix(1, 1), before);
-    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 1")), QStringLiteral("Ana"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT nombre FROM MA_contactos WHERE id = 1")),
+              QStringLiteral("Ana"));
     // Typing in the selector does nothing.
     w->Combo1->setFocus();
     QTest::keyClicks(w->Combo1, QStringLiteral("Asc"));
@@ -110,9 +113,10 @@ TEST_F(ContactsWindow, TheFilterBuilderComposesAndAppliesTheStatement) {
               QStringLiteral("MA_contactos.nombre Like 'A%'\n Or MA_contactos.id > 10"));
     EXPECT_TRUE(f.cmdOK->isEnabled());
     f.lstFields->item(1)->setSelected(true);
-    const QString fields = QStringLiteral("MA_contactos.id,MA_contactos.nombre,MA_contactos.Domicilio,MA_contactos.Notas,"
-                                          "MA_contactos.Alta,MA_contactos.Saldo,MA_contactos.Edad,MA_contactos.Activo,"
-                                          "MA_contactos.Codigo,MA_contactos.Importe");
+    const QString fields = QStringLiteral(
+        "MA_contactos.id,MA_contactos.nombre,MA_contactos.Domicilio,MA_contactos.Notas,"
+        "MA_contactos.Alta,MA_contactos.Saldo,MA_contactos.Edad,MA_contactos.Activo,"
+        "MA_contactos.Codigo,MA_contactos.Importe");
     EXPECT_EQ(f.sentencia(),
               QStringLiteral("SELECT ") + fields +
                   QStringLiteral(" FROM MA_contactos WHERE (MA_contactos.nombre Like 'A%') Or "
@@ -230,11 +234,16 @@ TEST_F(ContactsWindow, TheFilterGroupsItsLinesReadsNumbersAndShowsItselfAboveThe
     f.cmdOK->click();
     ASSERT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("Hugo"));
-    // The filter shows above the grid, with the rows it found.
+    // The filter shows above the grid in words, grouped as it was joined, with the rows it
+    // found; the statement's criterion in the strip's tip.
     EXPECT_TRUE(w->lblFiltro->isVisible());
-    EXPECT_TRUE(w->lblFiltro->text().startsWith(QStringLiteral("Filtro: ((MA_contactos.nombre")));
-    EXPECT_TRUE(w->lblFiltro->text().endsWith(QStringLiteral(" — 1 fila")))
-        << w->lblFiltro->text().toStdString();
+    EXPECT_EQ(w->lblFiltro->text(),
+              QStringLiteral("Filtro: (nombre es \"Ana\" o nombre es \"Hugo\") y Saldo mayor que "
+                             "10,60 — 1 fila"));
+    EXPECT_TRUE(w->lblFiltro->toolTip().endsWith(
+        QStringLiteral("WHERE ((MA_contactos.nombre = 'Ana') Or (MA_contactos.nombre = 'Hugo')) "
+                       "And (MA_contactos.Saldo > 10.6)")))
+        << w->lblFiltro->toolTip().toStdString();
     EXPECT_GT(g.Top(), top);
     EXPECT_GE(g.geometry().top(), w->lblFiltro->geometry().bottom());
 
@@ -252,7 +261,9 @@ TEST_F(ContactsWindow, TheFilterGroupsItsLinesReadsNumbersAndShowsItselfAboveThe
     QTest::keyClick(f.txtCriteria, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(w->FrmPlanilla->isVisible());
-    EXPECT_TRUE(w->lblFiltro->text().endsWith(QStringLiteral(" — 0 filas")));
+    // A criterion typed by hand shows as the statement has it.
+    EXPECT_EQ(w->lblFiltro->text(),
+              QStringLiteral("Filtro (sentencia escrita a mano): nombre Like 'An' — 0 filas"));
 
     // The value list of a number field gives numbers the criterion takes.
     w->Toolbar2_ButtonClick(QStringLiteral("Filtro"));

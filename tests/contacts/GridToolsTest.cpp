@@ -4,6 +4,7 @@
 #include "ContactsWindowFixture.h"
 #include "contacts/editing/ZoomBox.h"
 #include "contacts/export/ExportNames.h"
+#include "contacts/filter/FilterView.h"
 #include "contacts/grid/ColumnLayout.h"
 #include "contacts/grid/GridDelegate.h"
 #include "contacts/grid/GridModel.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -54,8 +56,7 @@ TEST_F(GridTools, FiltersFromTheCurrentCellNarrowEachOtherAndKeepNulls) {
     press(Qt::Key_F7);
     EXPECT_EQ(names(), (QStringList{u"beto"_s, u"Daniel"_s, u"Gabriela"_s}));
     EXPECT_TRUE(w->lblFiltro->isVisible());
-    EXPECT_TRUE(w->lblFiltro->text().contains(u"Activo = 0"_s))
-        << w->lblFiltro->text().toStdString();
+    EXPECT_EQ(w->lblFiltro->text(), u"Filtro: Activo es Falso — 3 filas"_s);
     // Another cell narrows that filter; the criterion box holds both, for the filter view.
     click(1, 1);
     press(Qt::Key_F7, Qt::ShiftModifier);
@@ -109,6 +110,79 @@ TEST_F(GridTools, FiltersFromTheCurrentCellNarrowEachOtherAndKeepNulls) {
     EXPECT_EQ(names(), QStringList{u"Patricio O'Connor"_s});
     // The table is untouched by all of it.
     EXPECT_EQ(stored(u"SELECT COUNT(*) FROM MA_contactos"_s), u"12"_s);
+}
+
+TEST_F(GridTools, TheStripTellsTheBuildersAndTheCellsConditionsInWords) {
+    open();
+    FilterView& f = *w->FrmFiltro;
+    const auto compare = [&](int field, int op, const QString& value, QPushButton* join) {
+        f.cboField->setCurrentIndex(field);
+        f.cboOperator->setCurrentIndex(op);
+        f.cboValue->setEditText(value);
+        join->click();
+    };
+    // The builder's lines, by the grid's titles, the number in the operator's form.
+    w->Toolbar2_ButtonClick(u"Filtro"_s);
+    compare(1, 6, u"%a%"_s, f.cmdAnd); // Like
+    compare(5, 3, u"8"_s, f.cmdAnd);   // >=
+    f.cmdOK->click();
+    EXPECT_EQ(names(), (QStringList{u"Ana"_s, u"Alberto"_s, u"Elena"_s, u"Fabián"_s, u"Gabriela"_s,
+                                    u"Juan"_s}));
+    EXPECT_EQ(w->lblFiltro->text(),
+              u"Filtro: nombre contiene \"a\" y Saldo mayor o igual que 8,00 — 6 filas"_s);
+    // A condition from a cell joins them; the statement stays in the tip.
+    click(5, 7);
+    press(Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(names().size(), 5);
+    EXPECT_EQ(w->lblFiltro->text(), u"Filtro: nombre contiene \"a\" y Saldo mayor o igual que "
+                                    "8,00 y Activo no es Falso — 5 filas"_s);
+    EXPECT_TRUE(w->lblFiltro->toolTip().contains(
+        u"WHERE ((MA_contactos.nombre Like '%a%') And (MA_contactos.Saldo >= 8))"_s))
+        << w->lblFiltro->toolTip().toStdString();
+    // The builder goes on from there; "o" over all of it puts it in parentheses.
+    w->Toolbar2_ButtonClick(u"Filtro"_s);
+    compare(6, 0, u"15"_s, f.cmdOr);
+    f.cmdOK->click();
+    EXPECT_EQ(names().size(), 6);
+    // The strip shortens what does not fit; its tip holds it all.
+    EXPECT_TRUE(w->lblFiltro->text().startsWith(u"Filtro: (nombre contiene"_s));
+    EXPECT_TRUE(w->lblFiltro->toolTip().startsWith(
+        u"(nombre contiene \"a\" y Saldo mayor o igual que 8,00 y Activo no es Falso) o Edad es "
+        "15\n\nWHERE "_s))
+        << w->lblFiltro->toolTip().toStdString();
+    // A statement the operator edited shows as the statement, and so does what narrows it.
+    w->Toolbar2_ButtonClick(u"Filtro"_s);
+    f.txtCriteria->setPlainText(f.txtCriteria->toPlainText().replace(u"15"_s, u"16"_s));
+    f.cmdOK->click();
+    EXPECT_TRUE(w->lblFiltro->text().startsWith(u"Filtro (sentencia escrita a mano): (("_s))
+        << w->lblFiltro->text().toStdString();
+    EXPECT_TRUE(w->lblFiltro->text().endsWith(u" — 6 filas"_s));
+    click(1, 1);
+    press(Qt::Key_F7);
+    EXPECT_EQ(names(), QStringList{u"Ana"_s});
+    EXPECT_TRUE(w->lblFiltro->text().startsWith(u"Filtro (sentencia escrita a mano): "_s));
+    // A condition that finds nothing leaves the words of before.
+    w->cmdQuitarFiltro->click();
+    click(2, 4);
+    press(Qt::Key_F7);
+    EXPECT_EQ(w->lblFiltro->text(), u"Filtro: Alta es 31/01/2006 — 1 fila"_s);
+    operatorAnswers.input(u"zz"_s).message(Prompt::Ok);
+    click(1, 1);
+    press(Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(w->lblFiltro->text(), u"Filtro: Alta es 31/01/2006 — 1 fila"_s);
+    // A Null cell, and a text the operator typed that looks like markup, shown as it is.
+    w->cmdQuitarFiltro->click();
+    click(3, 2);
+    press(Qt::Key_F7);
+    EXPECT_EQ(w->lblFiltro->text(), u"Filtro: Domicilio está vacío (nulo) — 1 fila"_s);
+    w->Toolbar2_ButtonClick(u"Filtro"_s);
+    f.txtCriteria->clear();
+    compare(1, 1, u"<b>x</b>"_s, f.cmdAnd); // <>
+    f.cmdOK->click();
+    EXPECT_EQ(w->lblFiltro->text(), u"Filtro: nombre no es \"<b>x</b>\" — 12 filas"_s);
+    EXPECT_EQ(w->lblFiltro->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(w->lblFiltro->toolTip().contains(u"&lt;b&gt;x&lt;/b&gt;"_s));
+    EXPECT_TRUE(operatorAnswers.exhausted());
 }
 
 TEST_F(GridTools, FilterFromACellWritesThePendingRowFirst) {

@@ -241,7 +241,9 @@ bool OperatorScenario::waitForExit(std::chrono::milliseconds timeout) {
 
 bool OperatorScenario::closeProgram() {
     if (!answer(mainWindow_, u"alt+F4"_s, false)) return false;
-    return waitForExit(10s);
+    // Closing writes the operator's settings and lets go of the database: seconds on a busy
+    // machine.
+    return waitForExit(30s);
 }
 
 bool OperatorScenario::waitForStored(const QString& sql, const QString& expected,

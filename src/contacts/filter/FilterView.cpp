@@ -199,9 +199,10 @@ void FilterView::appendComparison(const QString& connector) {
     Procedure p(Handler::skip());
     if (cboField->currentText().isEmpty()) return;
     long type = -1;
+    QString column;
     p.step([&] {
         QString entry = cboField->currentText();
-        const QString column = StripBrackets(stSTF(entry, 1));
+        column = StripBrackets(stSTF(entry, 1));
         type = data1_.Recordset().Fields(column).Type();
     });
     const QString value = cboValue->currentText();
@@ -216,6 +217,7 @@ void FilterView::appendComparison(const QString& connector) {
         cboValue->setFocus();
         return;
     }
+    const QString before = txtCriteria->toPlainText();
     p.step([&] {
         if (!txtCriteria->toPlainText().isEmpty()) {
             txtCriteria->setPlainText(txtCriteria->toPlainText() + QStringLiteral("\r\n") +
@@ -226,6 +228,15 @@ void FilterView::appendComparison(const QString& connector) {
         txtCriteria->setPlainText(txtCriteria->toPlainText() + cboField->currentText() + u' ' +
                                   cboOperator->currentText() + *written);
     });
+    // The field by the grid's title for it: the builder lists data1's fields in their order.
+    const long index = cboField->currentIndex();
+    const QString caption = titulo && index >= 0 ? titulo(index) : QString();
+    spoken_.added(before,
+                  connector.trimmed() == u"Or" ? FilterWords::Connector::Or
+                                               : FilterWords::Connector::And,
+                  FilterWords::comparison(caption.isEmpty() ? column : caption, type,
+                                          cboOperator->currentText(), value),
+                  txtCriteria->toPlainText());
     p.step([&] { cboField->setFocus(); });
 }
 
@@ -321,17 +332,25 @@ void FilterView::AplicarFiltro() {
     const QString statement = sentencia();
     const QString previous = data1_.RecordSource();
     const QString previousCriterion = applied_;
+    const std::optional<FilterWords::Terms> previousTerms = appliedTerms_;
     data1_.setRecordSource(statement);
     applied_ = FilterText::criterio(
         FilterText::agrupado(txtCriteria->toPlainText().replace(u'\n', QStringLiteral("\r\n"))));
+    appliedTerms_ = spoken_.termsOf(txtCriteria->toPlainText());
     try {
         data1_.Refresh();
     } catch (const RuntimeError&) {
         // A rejected statement must not stay behind for the next reload (a deletion's).
         data1_.setRecordSource(previous);
         applied_ = previousCriterion;
+        appliedTerms_ = previousTerms;
         throw;
     }
+}
+
+std::optional<QString> FilterView::palabrasAplicadas() const {
+    if (!filtered() || !appliedTerms_) return std::nullopt;
+    return FilterWords::joined(*appliedTerms_);
 }
 
 void FilterView::QuitarFiltro() {
@@ -344,6 +363,7 @@ void FilterView::QuitarFiltro() {
         throw;
     }
     applied_.clear();
+    appliedTerms_.reset();
 }
 
 bool FilterView::filtered() const {
@@ -398,7 +418,7 @@ void FilterView::cmdOK_Click() {
                    foundNothing);
 }
 
-bool FilterView::narrow(const QString& condition) {
+bool FilterView::narrow(const QString& condition, const QString& words) {
     // The statement names its fields and its order from the lists the view fills.
     if (cboField->count() == 0) {
         try {
@@ -407,10 +427,17 @@ bool FilterView::narrow(const QString& condition) {
         }
     }
     const QString box = txtCriteria->toPlainText();
+    const FilterWords::Criterion spokenBox = spoken_;
     const QString before = criterioAplicado();
     const QString wanted =
         before.isEmpty() ? condition : before + QStringLiteral("\nAnd ") + condition;
+    // The words of the filter of before, when it had them, and then the new condition's.
+    const std::optional<FilterWords::Terms> termsBefore =
+        before.isEmpty() ? std::optional(FilterWords::Terms{}) : appliedTerms_;
+    std::optional<FilterWords::Terms> terms = termsBefore;
+    if (terms) terms->push_back({FilterWords::Connector::And, words});
     txtCriteria->setPlainText(wanted);
+    spoken_.set(wanted, terms);
     bool nothing = false;
     // A condition taken from a cell that finds nothing brings the rows shown before back.
     const auto foundNothing = [&] {
@@ -421,6 +448,7 @@ bool FilterView::narrow(const QString& condition) {
                               .arg(applied_),
                           QStringLiteral("Filtro"), Prompt::Buttons::Ok, Prompt::Icon::Information);
         txtCriteria->setPlainText(before);
+        spoken_.set(before, termsBefore);
         try {
             if (before.isEmpty())
                 QuitarFiltro();
@@ -442,7 +470,10 @@ bool FilterView::narrow(const QString& condition) {
                    foundNothing);
     const bool applied = !nothing && criterioAplicado() == grouped;
     // The box keeps what the operator had in it unless the filter changed.
-    if (!applied) txtCriteria->setPlainText(box);
+    if (!applied) {
+        txtCriteria->setPlainText(box);
+        spoken_ = spokenBox;
+    }
     return applied;
 }
 

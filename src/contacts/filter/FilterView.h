@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/text/FilterWords.h"
+
 #include <QFrame>
 #include <functional>
 #include <optional>
@@ -52,15 +54,22 @@ public:
     // The field of data1's column `column` as the builder names it ("table.column"). Failures
     // travel.
     QString campo(long column);
-    // Joins `condition` to the applied filter with And (or makes it the filter) and reloads as
-    // "&Aceptar" does; the criterion box then holds the whole filter. A condition that leaves no
-    // row is told, and the grid goes back to the rows it showed. True when the filter applies.
-    bool narrow(const QString& condition);
+    // Joins `condition` (which reads `words` for the operator) to the applied filter with And (or
+    // makes it the filter) and reloads as "&Aceptar" does; the criterion box then holds the whole
+    // filter. A condition that leaves no row is told, and the grid goes back to the rows it
+    // showed. True when the filter applies.
+    bool narrow(const QString& condition, const QString& words);
     // True while data1 shows a filter's statement rather than the whole table.
     bool filtered() const;
     // The condition of the filter data1 shows, as the statement holds it (its lines grouped in
     // parentheses on one line); "" without a filter.
     QString criterioAplicado() const { return filtered() ? applied_ : QString(); }
+    // The filter data1 shows in the operator's words; nothing without a filter, or when the
+    // operator wrote the criterion (or part of it) by hand.
+    std::optional<QString> palabrasAplicadas() const;
+    // The title the grid gives data1's column `column`, for the words of a condition; the field's
+    // name when not set.
+    std::function<QString(long column)> titulo;
     // The table the grid shows when no filter is applied.
     QString table;
     // The statement AplicarFiltro would build now.
@@ -101,5 +110,8 @@ private:
     DataControl& data1_;
     DB_Dll& db_;
     QString applied_;
+    // The criterion box's conditions in words, and those of the applied filter.
+    FilterWords::Criterion spoken_;
+    std::optional<FilterWords::Terms> appliedTerms_;
     mutable std::optional<QString> collation_;
 };

@@ -4,6 +4,7 @@
 #include "contacts/filter/FilterView.h"
 #include "contacts/grid/FlexGrid.h"
 #include "contacts/load/DataControl.h"
+#include "contacts/text/FilterWords.h"
 #include "data/DB_Dll.h"
 #include "data/ado/Connection.h"
 #include "shared/Prompts.h"
@@ -98,7 +99,11 @@ bool SelectionFilter::filterBy(FilterText::Selection how) {
             u"Filtro"_s, Prompt::Buttons::Ok, Prompt::Icon::Exclamation);
         return false;
     }
-    const bool applied = view_.narrow(*condition);
+    // The strip above the grid tells the condition by the column's title.
+    QString caption = grid_.TextMatrix(0, col);
+    if (caption.isEmpty()) caption = field;
+    const bool applied =
+        view_.narrow(*condition, FilterWords::selection(caption, type, value, how));
     update();
     return applied;
 }
