@@ -5,9 +5,11 @@
 #include "contacts/access/WindowKeys.h"
 #include "contacts/cells/GridSource.h"
 #include "contacts/changes/ChangeHistory.h"
+#include "contacts/clipboard/FillDown.h"
 #include "contacts/clipboard/GridClipboard.h"
 #include "contacts/editing/GridEditor.h"
 #include "contacts/editing/RowMarks.h"
+#include "contacts/editing/RowUndo.h"
 #include "contacts/editing/RowWriter.h"
 #include "contacts/editing/ZoomBox.h"
 #include "contacts/export/ExcelExport.h"
@@ -237,6 +239,14 @@ FrmContactos::FrmContactos(QWidget* parent) : QWidget(parent), state(session_.st
     zoomBlock->setSeparator(true);
     clipboard_->addToMenu(zoomBlock);
     clipboard_->addToMenu(zoom_->zoom);
+    // ...fill down, and undo before writing.
+    undo_ = new RowUndo(*DataGrid1, *editor_, *writer_, session_, this);
+    fillDown_ = new FillDown(*DataGrid1, *editor_, *clipboard_, this);
+    auto* undoBlock = new QAction(this);
+    undoBlock->setSeparator(true);
+    clipboard_->addToMenu(undoBlock);
+    clipboard_->addToMenu(fillDown_->rellenar);
+    clipboard_->addToMenu(undo_->deshacer);
     history_ = std::make_unique<ChangeHistory>(ChangeHistory::Window{
         *this, *Toolbar2, *DataGrid1, *data1, ModGlobal::gDB(), *writer_, *clipboard_, state,
         [this](const QString& what) { return resolvePendingRow(what); }});

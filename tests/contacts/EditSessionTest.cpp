@@ -100,6 +100,66 @@ TEST_F(EditSessionTest, StoredValuesFollowTheLoadAndTheWrites) {
     EXPECT_FALSE(session.writtenRecord(200));
 }
 
+// Each cell change of the pending row is undone in turn, newest first, back to the row as it was
+// read; a change that changes nothing is not kept, and nothing is undone once the row is written,
+// dropped, or another row is pending.
+TEST_F(EditSessionTest, UndoTakesBackThePendingRowsChangesNewestFirst) {
+    EXPECT_FALSE(session.undo().has_value());
+    session.setPending(2);
+    session.changed(2, 1, u"Luis"_s, u"Luisa"_s);
+    session.changed(2, 2, u"-3"_s, u"-3"_s); // unchanged: not kept
+    session.changed(2, 2, u"-3"_s, u"4"_s);
+    session.changed(2, 1, u"Luisa"_s, u"Luisina"_s);
+    ASSERT_TRUE(session.canUndo());
+    const auto first = session.undo();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->column, 1);
+    EXPECT_EQ(first->before, u"Luisa"_s);
+    EXPECT_EQ(session.undo()->before, u"-3"_s);
+    EXPECT_EQ(session.undo()->before, u"Luis"_s);
+    EXPECT_FALSE(session.undo().has_value());
+    EXPECT_EQ(session.pendingRow(), 2); // undoing decides nothing about the pending row
+
+    // Written (settled): nothing left to undo, even on the same row.
+    session.changed(2, 1, u"Luis"_s, u"Luisa"_s);
+    session.settle();
+    EXPECT_FALSE(session.canUndo());
+    session.setPending(2);
+    EXPECT_FALSE(session.undo().has_value());
+
+    // Changes of another row start anew; the earlier row's are gone with its turn.
+    session.changed(2, 1, u"Luis"_s, u"Luisa"_s);
+    session.setPending(1);
+    EXPECT_FALSE(session.undo().has_value());
+    session.changed(1, 1, u"Ana"_s, u"Anabel"_s);
+    session.setPending(1); // the same row again (the editor taking the focus): kept
+    EXPECT_EQ(session.undo()->before, u"Ana"_s);
+
+    // A reload forgets them too.
+    session.changed(1, 1, u"Ana"_s, u"Anabel"_s);
+    session.setLoaded(nullptr);
+    EXPECT_FALSE(session.undo().has_value());
+}
+
+// A write that took part of the row (the rest refused) leaves the written cells out of reach of
+// undo: going back past a written value would undo a saved change. The other cells stay undoable.
+TEST_F(EditSessionTest, AWrittenCellIsNoLongerUndone) {
+    session.setPending(1);
+    session.changed(1, 1, u"Ana"_s, u"Anabel"_s);
+    session.changed(1, 2, u"10,5"_s, u"abc"_s);
+    session.changed(1, 1, u"Anabel"_s, u"Ana Bel"_s);
+    session.remember({100, 0, 1}, u"Ana Bel"_s, Variant(u"Ana Bel"_s));
+    const auto left = session.undo();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->column, 2);
+    EXPECT_FALSE(session.undo().has_value());
+    // A pending row changed before it was pending (a paste fills, then marks it): kept.
+    session.settle();
+    session.changed(3, 1, u""_s, u"Nuevo"_s);
+    session.beginRecord(3);
+    EXPECT_EQ(session.undo()->before, QString());
+}
+
 // The recovery file follows the session: a row to keep is written there, none removes it; a
 // session without a file keeps nothing and fails nothing.
 TEST_F(EditSessionTest, RecoverySavesGoThroughTheSession) {

@@ -611,20 +611,20 @@ TEST_F(GridEditing, ABegunRecordThatHoldsNothingIsNeverWritten) {
     EXPECT_EQ(g.TextMatrix(5, 1), QStringLiteral("Alberto"));
     EXPECT_EQ(g.Row(), 7);
     EXPECT_EQ(g.TextMatrix(g.Row(), 1), QStringLiteral("Elena"));
-    // Esc on the grid abandons a begun record; once typed into, after the operator confirms.
+    // Esc on the grid abandons a begun record; once typed into, the first Esc empties it (as it
+    // was begun, without a question) and the second abandons it.
     QTest::keyClick(&g, Qt::Key_Insert);
     QTest::keyClick(&g, Qt::Key_Escape);
     EXPECT_FALSE(w->state.gRegistroNuevo);
     EXPECT_FALSE(w->TxtEdit->isVisible());
     QTest::keyClick(&g, Qt::Key_Insert);
     type(g.Row(), 1, QStringLiteral("Arrepentido"));
-    operatorAnswers.message(Prompt::No).message(Prompt::Yes);
     QTest::keyClick(&g, Qt::Key_Escape);
     EXPECT_TRUE(w->state.gRegistroNuevo);
+    EXPECT_EQ(g.TextMatrix(g.Row(), 1), QString());
     QTest::keyClick(&g, Qt::Key_Escape);
     EXPECT_FALSE(w->state.gRegistroNuevo);
-    EXPECT_EQ(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).back().title,
-              QStringLiteral("Registro nuevo"));
+    EXPECT_TRUE(operatorAnswers.recordsOf(ScriptedPrompts::Kind::Message).empty());
     moveAway(2);
     w->close();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM MA_contactos")), QStringLiteral("12"));

@@ -50,12 +50,10 @@ TEST_F(OperatorScenario, ARecordBegunAndLeftUntouchedIsNotWritten) {
     goTo(3, 1);
     key("Insert Down Down Right");        // begun and left
     key("Insert Escape Down Down Right"); // begun and abandoned
-    // Typed into, then abandoned with Esc: the operator confirms.
+    // Typed into, then Esc twice: emptied as it was begun, then abandoned, with no question.
     key("Insert");
     editCell(u"Arrepentido"_s);
-    key("Escape");
-    const QString question = waitWindow(u"^Registro nuevo"_s);
-    answer(question, u"alt+s"_s); // "Sí"
+    key("Escape Escape");
     // A record typed into is written when its row is left.
     goTo(3, 1);
     key("Insert");

@@ -275,15 +275,21 @@ GridClipboard::Filled GridClipboard::fillRow(int row, int firstColumn, const QSt
     // An empty line over a blank row begins no record.
     if (blank && !anyText) return Filled::Skipped;
     if (!gridEditor_.beginRowEdit(row)) return Filled::Abandoned;
-    for (const Cell& cell : shown)
+    for (const Cell& cell : shown) {
+        const QString before = grid_.TextMatrix(row, cell.column);
         grid_.setTextMatrix(row, cell.column, cell.text);
+        session_.changed(row, cell.column, before, cell.text);
+    }
     session_.setPending(row);
     return Filled::Yes;
 }
 
 void GridClipboard::pasteBlock(const std::vector<QStringList>& rows) {
-    const int firstRow = grid_.Row();
-    const int firstColumn = grid_.Col();
+    pasteRows(rows, grid_.Row(), grid_.Col(), {u"Pegar"_s, true});
+}
+
+void GridClipboard::pasteRows(const std::vector<QStringList>& rows, int firstRow, int firstColumn,
+                              const Road& road) {
     int width = 0;
     for (const QStringList& cells : rows)
         width = std::max(width, int(cells.size()));
@@ -310,7 +316,7 @@ void GridClipboard::pasteBlock(const std::vector<QStringList>& rows) {
     };
 
     // One row: filled as if typed, and written when the operator leaves it.
-    if (count == 1) {
+    if (count == 1 && road.ask) {
         const Filled filled = fillRow(firstRow, firstColumn, rows.front(), refusal, refusedColumn);
         if (filled == Filled::Refused) {
             tell(refusal + u"\n\nNo se pegó nada."_s, u"Valor no válido"_s);
@@ -320,14 +326,16 @@ void GridClipboard::pasteBlock(const std::vector<QStringList>& rows) {
         return;
     }
 
-    const int answer = prompts().message(
-        u"Se van a pegar %1 filas desde la fila %2, y cada una se grabará en la base de datos al "
-        "pegarla.\n\n¿Desea continuar?"_s.arg(count)
-            .arg(firstRow),
-        u"Pegar"_s, Prompt::Buttons::YesNo, Prompt::Icon::Question);
-    if (answer != Prompt::Yes) return;
+    if (road.ask &&
+        prompts().message(
+            u"Se van a pegar %1 filas desde la fila %2, y cada una se grabará en la base de datos "
+            "al pegarla.\n\n¿Desea continuar?"_s.arg(count)
+                .arg(firstRow),
+            road.title, Prompt::Buttons::YesNo, Prompt::Icon::Question) != Prompt::Yes) {
+        return;
+    }
     const ExportNames::Progress progress =
-        TaskProgress::dialog(&window_, u"Pegar"_s, u"Pegando las filas..."_s, 1s);
+        TaskProgress::dialog(&window_, road.title, u"Pegando las filas..."_s, 1s);
     int done = 0;
     QString stop;
     for (; done < count; ++done) {
@@ -362,7 +370,7 @@ void GridClipboard::pasteBlock(const std::vector<QStringList>& rows) {
         select(firstRow + count - 1);
         return;
     }
-    tell(u"Se pegaron %1 de %2 filas.\n%3"_s.arg(done).arg(count).arg(stop).trimmed(), u"Pegar"_s);
+    tell(u"Se pegaron %1 de %2 filas.\n%3"_s.arg(done).arg(count).arg(stop).trimmed(), road.title);
 }
 
 void GridClipboard::selectAll() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <vector>
 
@@ -40,6 +41,18 @@ public:
     // Opens the editor on the current cell with `text` as a paste of one cell does (the key
     // column takes none; a text longer than the field holds is told and not put in).
     void openEditorWith(const QString& text);
+
+    // How a block of rows comes in: the title its messages carry, and whether the operator is
+    // asked first (a paste from the clipboard is; a fill down of a selection is not).
+    struct Road {
+        QString title;
+        bool ask = true;
+    };
+    // Fills the rows from `firstRow` with `rows` from column `firstColumn`, as a paste of a
+    // block does: one row filled as typed, several written row by row, stopping at the first row
+    // that is refused or not written (it stays pending).
+    void pasteRows(const std::vector<QStringList>& rows, int firstRow, int firstColumn,
+                   const Road& road);
 
     // The clipboard format of the program's own copies: the cells as quoted tab-separated lines,
     // one cell too, so that a cell holding a line end is pasted back whole.

@@ -26,15 +26,12 @@ GridEditor::GridEditor(FlexGrid& grid, QLineEdit& editor, DataControl& data1, Ro
       session_(session), teclado_(teclado) {
     connect(&grid_, &FlexGrid::DblClick, this, [this] { MsflexGridEdt(grid_, editor_, 32); });
     connect(&grid_, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
-        // Esc outside the editor leaves the cell and its row as they are: no edit opens.
+        // Esc outside the editor opens no edit.
         if (keyAscii != ::KeyCode::Escape) MsflexGridEdt(grid_, editor_, keyAscii);
         keyAscii = 0;
     });
     connect(&grid_, &FlexGrid::KeyDown, this, [this](int& keyCode, int) {
-        if (keyCode == ::KeyCode::Escape && abandonNewRecord()) {
-            keyCode = 0;
-            return;
-        }
+        // Esc on the pending row is RowUndo's.
         // F2 edits the cell's present text, as a double click does.
         if (keyCode == ::KeyCode::F2) {
             MsflexGridEdt(grid_, editor_, 32);
@@ -234,23 +231,6 @@ void GridEditor::MsflexKey(FlexGrid& MsFlexGrid, int KeyCode) {
     }
 }
 
-// Esc on the grid while a begun record is pending abandons it; the operator confirms when cells
-// were typed into. True when the key was taken for that.
-bool GridEditor::abandonNewRecord() {
-    const int pending = session_.pendingRow();
-    if (!session_.newRecord() || pending <= 0 || pending >= grid_.Rows() || editOpen())
-        return false;
-    if (writer_.hasText(pending)) {
-        const int answer = prompts().message(
-            QStringLiteral(
-                "¿Desea descartar el registro nuevo? Lo que escribió en él no se grabará."),
-            QStringLiteral("Registro nuevo"), Prompt::Buttons::YesNo, Prompt::Icon::Question);
-        if (answer != Prompt::Yes) return true;
-    }
-    writer_.Descartar();
-    return true;
-}
-
 bool GridEditor::editOpen() const {
     // Its own flag, not isVisible(): an edit stays open while the grid view is hidden.
     return !editor_.isHidden();
@@ -263,9 +243,11 @@ bool GridEditor::acceptEdit() {
         return false;
     }
     const QString typed = editor_.text();
+    const QString before = grid_.Text();
     grid_.setText(typed == original_ ? typed
                                      : rule_.displayForm(typed, writer_.recordOf(grid_.Row()),
                                                          ModGlobal::gUtil()));
+    session_.changed(grid_.Row(), grid_.Col(), before, grid_.Text());
     editor_.hide();
     return true;
 }

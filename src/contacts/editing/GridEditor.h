@@ -14,7 +14,7 @@ class Teclado;
 class EditSession;
 
 // In-grid editing: the editor box laid over the current cell, its keys, the grid's keys (Delete,
-// Insert, and Esc, which abandons a begun record), and the pending row, written when the operator
+// Insert; Esc and Ctrl+Z are RowUndo's), and the pending row, written when the operator
 // leaves it. Before an edit opens in another row, the pending row is written first, so nothing
 // typed is lost. An edit closes only with a value its field takes: the text is checked where it
 // was typed, and the editor stays open on a refused value with a message saying what the field
@@ -72,7 +72,6 @@ private:
     void clipEditor();
     void refuseEdit(const QString& message);
     void noticeLimit();
-    bool abandonNewRecord();
     void backToRefusedCell();
 
     FlexGrid& grid_;

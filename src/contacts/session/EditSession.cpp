@@ -5,6 +5,7 @@
 #include "contacts/session/FieldConflicts.h"
 
 void EditSession::setPending(int row, bool announce) {
+    if (row != changesRow_) forgetChanges();
     state_.gFilaPendiente = row;
     if (announce && pendingChanged) pendingChanged(row);
 }
@@ -26,6 +27,7 @@ void EditSession::setLoaded(std::shared_ptr<const GridSource> source) {
     written_.clear();
     readBefore_.clear();
     newRecords_.clear();
+    forgetChanges();
     // The grid was loaded anew: the refused cells' marks went with its rows.
     failure_.reset();
 }
@@ -53,6 +55,7 @@ bool EditSession::storedUnchanged(const Cell& cell, const Variant& now) const {
 void EditSession::remember(const Cell& cell, const QString& text, std::optional<Variant> value) {
     written_[key(cell)] = Stored{text, std::move(value)};
     readBefore_.erase(key(cell));
+    std::erase_if(changes_, [&](const CellChange& c) { return c.column == cell.column; });
 }
 
 void EditSession::rememberReadBefore(const Cell& cell, const QString& read) {
@@ -93,4 +96,25 @@ void EditSession::keep(const std::optional<PendingRow>& row) {
     } else {
         recovery_->clear();
     }
+}
+
+void EditSession::changed(int row, int column, const QString& before, const QString& after) {
+    if (before == after) return;
+    if (row != changesRow_) {
+        forgetChanges();
+        changesRow_ = row;
+    }
+    changes_.push_back({column, before});
+}
+
+std::optional<EditSession::CellChange> EditSession::undo() {
+    if (!canUndo() || changes_.empty()) return std::nullopt;
+    CellChange last = std::move(changes_.back());
+    changes_.pop_back();
+    return last;
+}
+
+void EditSession::forgetChanges() {
+    changes_.clear();
+    changesRow_ = 0;
 }

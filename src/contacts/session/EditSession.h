@@ -105,6 +105,22 @@ public:
     // Raises RuntimeError when the file cannot be written.
     void keep(const std::optional<PendingRow>& row);
 
+    // The operator's changes of the pending row's cells, newest last, each with the text the cell
+    // showed before it: undone one by one, they lead back to the row as it was read. They go
+    // when the row is written, dropped or put back, and a cell written meanwhile (part of a
+    // failed write) loses its own, so that no undo reaches a written value.
+    struct CellChange {
+        int column = 0;
+        QString before;
+    };
+    // A cell of `row` went from `before` to `after`; a change of another row than the one the
+    // kept changes are of starts them anew.
+    void changed(int row, int column, const QString& before, const QString& after);
+    // The last change of the pending row, taken off; nothing when there is none.
+    std::optional<CellChange> undo();
+    bool canUndo() const { return changesRow_ != 0 && changesRow_ == pendingRow(); }
+    void forgetChanges();
+
 private:
     static std::uint64_t key(const Cell& cell) {
         return std::uint64_t(cell.rowId) << 16 | std::uint32_t(cell.column);
@@ -121,4 +137,6 @@ private:
     std::unordered_set<std::uint32_t> newRecords_;
     std::optional<Failure> failure_;
     RecoveryFile* recovery_ = nullptr;
+    int changesRow_ = 0; // the grid row the changes are of
+    std::vector<CellChange> changes_;
 };
