@@ -35,7 +35,9 @@ bool FillDown::fill() {
         grid_.setRow(top);
         grid_.setRowSel(bottom);
     });
-    p.step([&] { clipboard_.pasteRows(rows, top + 1, column, {u"Rellenar hacia abajo"_s, false}); });
+    p.step([&] {
+        clipboard_.pasteRows(rows, top + 1, column, {u"Rellenar hacia abajo"_s, false});
+    });
     p.step([&] {
         if (grid_.Row() == top && grid_.Col() == column) grid_.setRowSel(bottom);
     });
