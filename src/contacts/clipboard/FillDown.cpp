@@ -13,11 +13,8 @@ using namespace Qt::StringLiterals;
 
 FillDown::FillDown(FlexGrid& grid, GridEditor& editor, GridClipboard& clipboard, QObject* parent)
     : QObject(parent), grid_(grid), editor_(editor), clipboard_(clipboard) {
-    rellenar = new QAction(u"Rellenar hacia abajo"_s, this);
-    rellenar->setObjectName(u"rellenar"_s);
-    rellenar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    rellenar->setShortcutContext(Qt::WidgetShortcut);
-    grid_.addAction(rellenar);
+    rellenar = grid_.addKeyAction(this, u"Rellenar hacia abajo"_s, u"rellenar"_s,
+                                  QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(rellenar, &QAction::triggered, this, [this] { fill(); });
 }
 

@@ -60,13 +60,7 @@ GridClipboard::GridClipboard(FlexGrid& grid, QLineEdit& editor, GridEditor& grid
     : grid_(grid), editor_(editor), gridEditor_(gridEditor), writer_(writer), session_(session),
       teclado_(teclado), window_(window) {
     const auto action = [&](const QString& text, const QString& name, QKeySequence keys) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        // Only while the grid has the focus: the editor and the filter's boxes keep their own.
-        a->setShortcutContext(Qt::WidgetShortcut);
-        grid_.addAction(a);
-        return a;
+        return grid_.addKeyAction(this, text, name, keys);
     };
     // Ctrl+Insert and Shift+Insert stay the grid's Insert key: they begin a record.
     copiar = action(u"Copiar"_s, u"copiar"_s, QKeySequence(Qt::CTRL | Qt::Key_C));

@@ -14,12 +14,9 @@ using namespace Qt::StringLiterals;
 RowUndo::RowUndo(FlexGrid& grid, GridEditor& editor, RowWriter& writer, EditSession& session,
                  QObject* parent)
     : QObject(parent), grid_(grid), editor_(editor), writer_(writer), session_(session) {
-    deshacer = new QAction(u"Deshacer"_s, this);
-    deshacer->setObjectName(u"deshacer"_s);
-    deshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     // Only while the grid has the focus: the open editor keeps its own undo.
-    deshacer->setShortcutContext(Qt::WidgetShortcut);
-    grid_.addAction(deshacer);
+    deshacer =
+        grid_.addKeyAction(this, u"Deshacer"_s, u"deshacer"_s, QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(deshacer, &QAction::triggered, this, [this] { undo(); });
     connect(&grid_, &FlexGrid::KeyDown, this, [this](int& keyCode, int) {
         if (keyCode == ::KeyCode::Escape && putBack()) keyCode = 0;

@@ -18,13 +18,7 @@ SelectionFilter::SelectionFilter(FlexGrid& grid, FilterView& view, DataControl& 
                                  QObject* parent)
     : QObject(parent), grid_(grid), view_(view), data1_(data1), db_(db) {
     const auto action = [&](const QString& text, const QString& name, QKeySequence keys) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        // Only while the grid has the focus, as its other keys.
-        a->setShortcutContext(Qt::WidgetShortcut);
-        grid_.addAction(a);
-        return a;
+        return grid_.addKeyAction(this, text, name, keys);
     };
     porSeleccion =
         action(u"Filtrar por selección"_s, u"filtrarPorSeleccion"_s, QKeySequence(Qt::Key_F7));

@@ -8,6 +8,7 @@
 #include "shared/Teclado.h"
 #include "shared/Twips.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -654,4 +655,14 @@ void FlexGrid::clearRowTints() {
 
 void FlexGrid::clearCellTints() {
     model_->clearCellTints();
+}
+
+QAction* FlexGrid::addKeyAction(QObject* owner, const QString& text, const QString& name,
+                                const QKeySequence& keys) {
+    auto* a = new QAction(text, owner);
+    a->setObjectName(name);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    addAction(a);
+    return a;
 }

@@ -2,11 +2,13 @@
 
 #include "contacts/cells/GridSource.h"
 
+#include <QKeySequence>
 #include <QTableView>
 #include <memory>
 #include <optional>
 
 class CellStore;
+class QAction;
 class GridModel;
 class GridDelegate;
 
@@ -110,6 +112,10 @@ public:
     // insertions and removals; an invalid colour removes it. A load removes every tint. A row's
     // note is what assistive technology reads for its colour.
     void setRowTint(int row, const QColor& colour, const QString& note = {});
+    // A function of the grid on keys, owned by `owner`: its keys act only while the grid has the
+    // focus, so the open editor and the window's boxes keep their own (Ctrl+Z, Ctrl+C...).
+    QAction* addKeyAction(QObject* owner, const QString& text, const QString& name,
+                          const QKeySequence& keys);
     void setCellTint(int row, int col, const QColor& colour);
     void clearRowTints();
     void clearCellTints();
