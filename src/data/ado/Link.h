@@ -83,6 +83,9 @@ public:
     // Whether other statements may run on the link while a result is still being read (for a
     // load in steps beside the key's lookup and the row writes).
     virtual bool readsBesideOtherStatements() const = 0;
+    // Whether execute's `typeExpressions` types columns by their values (SQLite): a reader that
+    // takes a result's rows away as they come types them itself once they are all in.
+    virtual bool typesExpressionsByValues() const { return false; }
 
     bool inTransaction() const { return inTransaction_; }
     // How a failed statement inside a transaction is undone.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +142,15 @@ Recordset::~Recordset() = default;
 struct RecordFeed::State {
     std::weak_ptr<void> connectionAlive;
     std::unique_ptr<LinkResult> result;
+    std::shared_ptr<RowStore> rows;   // the result's store: the rows not yet handed over
+    std::shared_ptr<RowStore> target; // the recordset's
+    bool apart = false;
+    bool typeAtEnd = false; // as Recordset::Impl's, for the rows read into the recordset
+
+    // Puts the rows read into the recordset, unless they are read apart.
+    void deliver() {
+        if (!apart) target->appendRows(*rows->takeRows());
+    }
 };
 
 RecordFeed::RecordFeed(std::unique_ptr<State> state) : s_(std::move(state)) {}
@@ -153,10 +163,30 @@ bool RecordFeed::read(long rows) {
     if (ended_) return true;
     if (s_->connectionAlive.expired())
         raiseAdoError(adErrObjectClosed, recordsetSource, u"La conexión no está abierta."_s);
-    if (!s_->result->read(rows)) return false;
+    bool done = false;
+    try {
+        done = s_->result->read(rows);
+    } catch (const RuntimeError&) {
+        s_->deliver();
+        throw;
+    }
+    s_->deliver();
+    if (!done) return false;
     ended_ = true;
     s_->result.reset();
+    if (!s_->apart) {
+        if (s_->typeAtEnd) s_->target->retypeExpressions();
+        s_->target->squeeze();
+    }
     return true;
+}
+
+void RecordFeed::readApart() {
+    s_->apart = true;
+}
+
+std::unique_ptr<RowStore> RecordFeed::takeRows() {
+    return s_->rows->takeRows();
 }
 
 void RecordFeed::stop() {
@@ -199,22 +229,33 @@ std::unique_ptr<RecordFeed> Recordset::open(const QString& source, Connection& a
         if (!keys.isEmpty()) text += u" ORDER BY "_s + keys.join(u", "_s);
     }
     const QString sql = activeConnection.toDriverSql(text);
-    auto state = std::make_unique<RecordFeed::State>();
-    state->result = link->execute(sql);
-    // A statement that returns no rows (an UPDATE) has run, and leaves the recordset closed.
-    if (!state->result) return {};
-    std::shared_ptr<RowStore> rows = state->result->store();
     // Only where other statements run on a link while a result is still being read (the key's
     // description below, a write) do the rows come in steps; elsewhere they all come now.
     const bool inSteps = firstRows > 0 && link->readsBesideOtherStatements();
+    // Rows read in steps are typed here, over all of them, not by the last step's values.
+    const bool typeHere = inSteps && link->typesExpressionsByValues();
+    auto state = std::make_unique<RecordFeed::State>();
+    state->result = link->execute(sql, nullptr, !typeHere);
+    // A statement that returns no rows (an UPDATE) has run, and leaves the recordset closed.
+    if (!state->result) return {};
+    std::shared_ptr<RowStore> rows = state->result->store();
     const bool ended = state->result->read(inSteps ? firstRows : std::numeric_limits<long>::max());
-    if (ended) state->result.reset();
+    if (ended) {
+        state->result.reset();
+        if (typeHere) rows->retypeExpressions();
+    } else {
+        // The feed reads on into the result's store; the recordset keeps the rows read so far.
+        state->rows = std::exchange(rows, rows->takeRows());
+    }
 
     QString table, schema;
     parseSimpleTable(sql, activeConnection.dialect(), table, schema);
     d->adopt(std::move(rows), &activeConnection, source, lockType);
     d->table = table;
     d->schema = schema;
+    d->typeAtEnd = typeHere && !ended;
+    state->target = d->store;
+    state->typeAtEnd = d->typeAtEnd;
     if (d->lockType != adLockReadOnly && d->store->columnCount() > 0) {
         RecordWriter writer(*link, *d->store, table, schema);
         const QString base = writer.tableOf(0);
@@ -459,6 +500,21 @@ QString Recordset::Source() const {
 Connection* Recordset::ActiveConnection() const {
     if (!d->connection || d->connectionAlive.expired()) return nullptr;
     return d->connection;
+}
+
+void Recordset::setActiveConnection(Connection& connection) {
+    d->requireOpen();
+    d->connection = &connection;
+    d->connectionAlive = connection.lifetime();
+    d->nullInTable.clear();
+}
+
+void Recordset::AppendRows(const RowStore& rows, bool last) {
+    d->requireOpen();
+    d->store->appendRows(rows);
+    if (!last) return;
+    if (std::exchange(d->typeAtEnd, false)) d->store->retypeExpressions();
+    d->store->squeeze();
 }
 
 std::shared_ptr<const RowStore> Recordset::rows() const {

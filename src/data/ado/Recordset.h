@@ -38,7 +38,8 @@ public:
               long options = adCmdUnspecified);
     // Opens as Open does on an open connection, reading only the first `firstRows` rows now: the
     // rest are read through the feed returned (none when every row came at once). The records
-    // read are the recordset's as they arrive; writes through the recordset wait for the end.
+    // read are the recordset's as they arrive (see RecordFeed::readApart for a feed read on
+    // another thread); writes through the recordset wait for the end.
     std::unique_ptr<RecordFeed> OpenPartly(const QString& source, Connection& activeConnection,
                                            long cursorType, long lockType, long options,
                                            long firstRows);
@@ -86,6 +87,12 @@ public:
     long LockType() const;
     QString Source() const;
     Connection* ActiveConnection() const;
+    // Writes go through `connection` from now on: another open connection to the same database,
+    // for a recordset whose rows are read on a connection of their own.
+    void setActiveConnection(Connection& connection);
+    // Appends rows its feed read (RecordFeed::takeRows); `last` when they end the statement: the
+    // recordset's rows then take the types a read at once would have given them.
+    void AppendRows(const RowStore& rows, bool last);
 
     // The rows held, for views that show a whole recordset without copying it (the grid).
     std::shared_ptr<const RowStore> rows() const;
@@ -113,8 +120,14 @@ public:
     RecordFeed& operator=(const RecordFeed&) = delete;
 
     // Reads up to `rows` more rows into the recordset; true once every row is in (the statement
-    // is then closed). A failure raises RuntimeError and leaves the rows read so far.
+    // is then closed). A failure raises RuntimeError and leaves the rows read so far. The feed is
+    // used from one thread at a time, and its connection from no other thread meanwhile.
     bool read(long rows);
+    // From now on the rows read stay in the feed until takeRows hands them over: a feed may then
+    // read on another thread than its recordset's, whose rows grow by its AppendRows alone.
+    void readApart();
+    // The rows read apart since the last call.
+    std::unique_ptr<RowStore> takeRows();
     bool ended() const { return ended_; }
     // Closes the statement: the recordset keeps the rows read so far, as if they were all.
     void stop();

@@ -31,6 +31,9 @@ struct Recordset::Impl {
     std::vector<bool> changed; // changed fields; for a new record, the fields given a value
     long positionBeforeAdd = -1;
     long updateCriteria = adCriteriaUpdCols;
+    // The rows come in steps from a link that types expressions by their values: typed once the
+    // last step is in.
+    bool typeAtEnd = false;
 
     // Takes a fetched result as the recordset's rows and opens it on the first record.
     void adopt(std::shared_ptr<RowStore> rows, Connection* on, const QString& text, long lock);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,27 @@ void setBit(Bits& bits, std::size_t i, bool value) {
 inline void appendBit(Bits& bits, std::size_t i, bool value) {
     if ((i >> 6) >= bits.size()) bits.push_back(0);
     if (value) bits[i >> 6] |= std::uint64_t(1) << (i & 63);
+}
+
+// Appends the first `count` bits of `from` to a bitmap that holds `at` bits.
+void appendBits(Bits& bits, std::size_t at, const Bits& from, std::size_t count) {
+    if (count == 0) return;
+    const std::size_t words = (count + 63) >> 6;
+    const unsigned shift = unsigned(at & 63);
+    if (shift == 0) {
+        bits.resize(at >> 6);
+        bits.append(from.data(), words);
+        // Bits past `count` in the last word were never set: appends after it start clean.
+        return;
+    }
+    bits.resize((at + count + 63) >> 6, 0);
+    std::size_t w = at >> 6;
+    for (std::size_t k = 0; k < words; ++k) {
+        const std::uint64_t word = from[k];
+        bits[w] |= word << shift;
+        if (w + 1 < bits.size()) bits[w + 1] |= word >> (64 - shift);
+        ++w;
+    }
 }
 
 // Removes bit i of a bitmap of `count` bits, moving the later bits down by one.
@@ -438,6 +460,63 @@ void RowStore::squeeze() {
         c->nulls.shrink_to_fit();
         c->flags.shrink_to_fit();
     }
+}
+
+std::unique_ptr<RowStore> RowStore::takeRows() {
+    auto taken = std::make_unique<RowStore>(columns_);
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+        std::swap(taken->data_[i], data_[i]);
+        data_[i]->kind = taken->data_[i]->kind;
+    }
+    taken->rowCount_ = std::exchange(rowCount_, 0);
+    return taken;
+}
+
+void RowStore::appendRows(const RowStore& block) {
+    if (block.columnCount() != columnCount())
+        raiseError(ErrorNumber::TypeMismatch, u"Las filas no tienen las columnas del conjunto."_s,
+                   u"ADODB.Recordset"_s);
+    const auto n = std::size_t(block.rowCount_);
+    if (n == 0) return;
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+        Column& c = *data_[i];
+        const Column& b = *block.data_[i];
+        if (c.kind != b.kind) {
+            for (std::size_t r = 0; r < n; ++r) {
+                c.pushDefault();
+                appendBit(c.nulls, c.count, true);
+                ++c.count;
+                setCell(long(c.count - 1), long(i), block.value(long(r), long(i)));
+            }
+            continue;
+        }
+        switch (c.kind) {
+        case CellKind::Text: {
+            if (c.bytes.size() + b.bytes.size() > std::numeric_limits<std::uint32_t>::max())
+                c.store(nullptr, b.bytes.size(), columns_[i].name); // raises: no room
+            const auto base = std::uint32_t(c.bytes.size());
+            c.bytes.append(b.bytes.data(), b.bytes.size());
+            c.spans.reserve(c.spans.size() + n);
+            for (std::size_t r = 0; r < n; ++r) {
+                const Column::Span span = b.spans[r];
+                c.spans.push_back({span.length == 0 ? 0 : span.start + base, span.length});
+            }
+            break;
+        }
+        case CellKind::Double:
+            c.reals.append(b.reals.data(), n);
+            break;
+        case CellKind::Boolean:
+            appendBits(c.flags, c.count, b.flags, n);
+            break;
+        default:
+            c.numbers.append(b.numbers.data(), n);
+            break;
+        }
+        appendBits(c.nulls, c.count, b.nulls, n);
+        c.count += n;
+    }
+    rowCount_ += block.rowCount_;
 }
 
 bool RowStore::retypeNumericText(long column) {

@@ -73,6 +73,13 @@ public:
     void endRow();
     // Gives back the spare room of the growing buffers once the rows are in.
     void squeeze();
+
+    // Moves the rows out into a new store of the same columns and kinds, leaving this one with
+    // none: a reader hands what it read so far to another thread this way, and reads on.
+    std::unique_ptr<RowStore> takeRows();
+    // Appends the rows of another store of the same columns in one copy per array (a cell at a
+    // time only where a column's kind differs). RuntimeError 13 when the columns differ.
+    void appendRows(const RowStore& block);
     // Turns a text column whose every value is a plain integer or decimal number into a number
     // column of `adoType` (adBigInt or adDouble). Returns false, changing nothing, when some
     // value is not such a number.

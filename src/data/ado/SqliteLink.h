@@ -27,6 +27,7 @@ public:
                                         bool typeExpressions) override;
     long run(const QString& sql, const StatementParameters& params, Variant* firstValue) override;
     bool readsBesideOtherStatements() const override { return true; }
+    bool typesExpressionsByValues() const override { return true; }
     QStringList primaryKeyNames(const QString& table, const QString& schema) override;
     std::shared_ptr<RowStore> schema(const SchemaRequest& request) override;
 

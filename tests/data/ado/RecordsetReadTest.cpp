@@ -3,6 +3,8 @@
 
 #include "data/ado/RowStore.h"
 
+#include <thread>
+
 using namespace ado;
 using namespace Qt::StringLiterals;
 
@@ -321,4 +323,60 @@ TEST_P(RecordsetRead, ARecordsetReadInStepsHoldsWhatOneReadAtOnceHolds) {
     EXPECT_FALSE(small.OpenPartly(u"SELECT * FROM vacia"_s, cnn, adOpenStatic, adLockOptimistic,
                                   adCmdText, 5));
     EXPECT_EQ(small.State(), adStateOpen);
+}
+
+// The window's load: the rest of the rows read apart on another thread, on a connection of its
+// own, and appended to the recordset, which writes through the window's connection.
+TEST_P(RecordsetRead, RowsReadApartOnAnotherThreadAreTheRowsReadAtOnce) {
+    db.exec(
+        u"WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO MA_contactos (id, nombre, saldo) SELECT i, 'Fila ' || i, i * 0.25 FROM n;"_s);
+    // Expressions typed by their values (SQLite's own library): the first one's early rows are
+    // no number, so the whole column stays text even though every later block would read as
+    // numbers; the second one is a number in every row. (The ODBC driver types an expression as
+    // it pleases, not always alike on two connections.)
+    const QString sql = u"SELECT id, nombre, saldo%1 FROM MA_contactos ORDER BY id"_s.arg(
+        odbc() ? QString()
+               : u", CASE WHEN id <= 5 THEN 'x' ELSE id || '.50' END AS mixta, id * 2 AS doble"_s);
+    Recordset whole;
+    whole.Open(sql, cnn);
+    Connection reader;
+    reader.setCursorLocation(adUseClient);
+    reader.Open(connectionString(db));
+    Recordset partly;
+    std::unique_ptr<RecordFeed> feed =
+        partly.OpenPartly(sql, reader, adOpenStatic, adLockOptimistic, adCmdText, 5);
+    ASSERT_TRUE(feed);
+    partly.setActiveConnection(cnn);
+    feed->readApart();
+    std::vector<std::unique_ptr<RowStore>> blocks;
+    std::thread worker([&] {
+        while (!feed->read(97))
+            blocks.push_back(feed->takeRows());
+        blocks.push_back(feed->takeRows());
+    });
+    worker.join();
+    EXPECT_EQ(partly.RecordCount(), 5); // nothing reached the recordset by itself
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        partly.AppendRows(*blocks[b], b + 1 == blocks.size());
+    ASSERT_EQ(partly.RecordCount(), whole.RecordCount());
+    for (long c = 0; c < whole.FieldCount(); ++c)
+        EXPECT_EQ(partly.Fields(c).Type(), whole.Fields(c).Type()) << c;
+    const RowStore& a = *whole.rows();
+    const RowStore& b = *partly.rows();
+    for (long r = 0; r < a.rowCount(); ++r) {
+        for (long c = 0; c < a.columnCount(); ++c)
+            ASSERT_EQ(b.value(r, c), a.value(r, c)) << "row " << r << " column " << c;
+    }
+    if (!odbc()) {
+        EXPECT_EQ(b.value(10, 3), Variant(u"11.50"_s));
+    }
+    feed.reset();
+    reader.Close();
+
+    // A row is written through the window's connection, the reader's gone.
+    partly.setAbsolutePosition(2000);
+    partly.Fields(u"nombre"_s).setValue(u"Escrita"_s);
+    partly.Update();
+    EXPECT_EQ(db.scalar(u"SELECT nombre FROM MA_contactos WHERE id = 2000"_s), u"Escrita"_s);
 }

@@ -3,6 +3,8 @@
 #include "data/ado/AdoTypes.h"
 #include "data/ado/GrowingArray.h"
 
+#include "shared/RuntimeError.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,64 @@ TEST(RowStore, CellsSurviveReplacingAndRemovingRows) {
     EXPECT_EQ(store.value(148, 0), Variant(QStringLiteral("última")));
     EXPECT_FALSE(store.isNull(148, 1));
     EXPECT_TRUE(store.isNull(148, 3));
+}
+
+// A reader hands its rows over in blocks of any size: joined, they are the rows read at once,
+// bitmaps included whatever bit a block starts at.
+TEST(RowStore, RowsTakenInBlocksAndAppendedAreTheRowsReadAtOnce) {
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 125));
+    const auto rowOf = [&](int r) -> std::vector<Variant> {
+        return {r % 3 == 0 ? Variant::null() : Variant(QStringLiteral("fila %1 ñ").arg(r)),
+                r % 7 == 0 ? Variant::null() : Variant(r),
+                r % 11 == 0 ? Variant::null() : Variant(r % 2 == 0),
+                Variant(when.addDays(r)),
+                Variant(Currency{r * 10001}),
+                r % 5 == 0 ? Variant::null() : Variant(r / 4.0)};
+    };
+    RowStore whole(columns());
+    for (int r = 0; r < 500; ++r)
+        whole.appendRow(rowOf(r));
+
+    RowStore joined(columns());
+    RowStore reader(columns());
+    int r = 0;
+    for (const int size : {37, 1, 64, 0, 63, 130, 205}) {
+        for (int k = 0; k < size; ++k)
+            reader.appendRow(rowOf(r++));
+        const std::unique_ptr<RowStore> block = reader.takeRows();
+        EXPECT_EQ(block->rowCount(), size);
+        EXPECT_EQ(reader.rowCount(), 0);
+        joined.appendRows(*block);
+    }
+    ASSERT_EQ(joined.rowCount(), whole.rowCount());
+    for (long row = 0; row < whole.rowCount(); ++row) {
+        for (long c = 0; c < whole.columnCount(); ++c) {
+            ASSERT_EQ(joined.isNull(row, c), whole.isNull(row, c)) << row << " " << c;
+            ASSERT_EQ(joined.value(row, c), whole.value(row, c)) << row << " " << c;
+        }
+    }
+    // The joined store goes on as any other: appends, replacements and removals.
+    joined.appendRow(rowOf(500));
+    joined.setCell(3, 0, Variant(QStringLiteral("otra")));
+    joined.removeRow(0);
+    EXPECT_EQ(joined.value(2, 0), Variant(QStringLiteral("otra")));
+    EXPECT_EQ(joined.value(499, 1), Variant(500));
+    EXPECT_EQ(joined.value(498, 0), Variant(QStringLiteral("fila 499 ñ")));
+
+    // A block whose column was typed otherwise comes a cell at a time, converted.
+    ColumnInfo text;
+    text.name = QStringLiteral("x");
+    text.type = ado::adVarChar;
+    RowStore texts({text});
+    texts.appendRow({Variant(QStringLiteral("a"))});
+    RowStore numbers({text});
+    numbers.appendRow({Variant(QStringLiteral("12"))});
+    numbers.appendRow({Variant::null()});
+    ASSERT_TRUE(numbers.retypeNumericText(0));
+    texts.appendRows(numbers);
+    EXPECT_EQ(texts.value(1, 0), Variant(QStringLiteral("12")));
+    EXPECT_TRUE(texts.isNull(2, 0));
+    EXPECT_THROW(texts.appendRows(whole), RuntimeError);
 }
 
 TEST(RowStore, TextsOfEverySizeAcrossChunks) {
@@ -128,7 +188,11 @@ TEST(RowStore, TextsKeepEveryLetterThroughTheirUtf8) {
     EXPECT_EQ(out, QStringLiteral("> Begoña") + letters);
     EXPECT_EQ(store.textUtf8(2, 0).size(), 7);
     // Bytes that are no UTF-8 (a database may hold them) are stored as replacement characters.
-    store.appendUtf8(0, "a\xFF" "b\xC0\x80" "c\xED\xA0\x80", 9);
+    store.appendUtf8(0,
+                     "a\xFF"
+                     "b\xC0\x80"
+                     "c\xED\xA0\x80",
+                     9);
     store.endRow();
     EXPECT_EQ(store.text(3, 0), QStringLiteral("a\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD\uFFFD"));
 }
