@@ -146,7 +146,7 @@ int ChangeHistory::rowOf(const QString& key) {
         return 0;
     };
     int row = find();
-    if (row == 0 && w_.data.Loading() && w_.data.FinishLoad()) row = find();
+    if (row == 0 && w_.data.Loading() && w_.data.FinishLoadBeforeWrite()) row = find();
     return row;
 }
 

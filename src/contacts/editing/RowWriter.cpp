@@ -403,7 +403,7 @@ void RowWriter::GrabaRegistro() {
     }
     // While the data control still reads the table, its statement holds the table (SQLite's file
     // lock): a write waits for the rest of the rows.
-    if (!state_.gRegistroNuevo || hasText(row)) data1_.FinishLoad();
+    if (!state_.gRegistroNuevo || hasText(row)) data1_.FinishLoadBeforeWrite();
     std::vector<int> refused;
     if (state_.gRegistroNuevo) {
         // A record begun and never typed into is not written: nothing is invented.
@@ -446,7 +446,7 @@ void RowWriter::deleteRows(int first, int last) {
         if (elimina_->State() == ado::adStateOpen && elimina_->editing()) elimina_->CancelUpdate();
         return OnFailure::Leave;
     });
-    data1_.FinishLoad();
+    data1_.FinishLoadBeforeWrite();
     // Where the operator goes back to: the row after the deleted ones, else the one before.
     const int col = grid_.Col();
     const int near = last + 1 < grid_.Rows() ? last + 1 : first - 1;
@@ -503,7 +503,7 @@ void RowWriter::goBackTo(const QString& key, int col) {
     };
     int row = find();
     // Beyond the first rows read: the rest are read first.
-    if (row == 0 && data1_.Loading() && data1_.FinishLoad()) row = find();
+    if (row == 0 && data1_.Loading() && data1_.FinishLoadBeforeWrite()) row = find();
     if (row == 0) return;
     Procedure p(Handler::skip());
     p.step([&] { grid_.setRow(row); });
@@ -558,7 +558,7 @@ RowWriter::KeptRow RowWriter::examineKept(const PendingRow& kept) {
             refuse(QStringLiteral("la clave del registro (%1) no coincide con la de su fila")
                        .arg(key.isEmpty() ? QStringLiteral("vacía") : key));
         }
-        data1_.FinishLoad();
+        data1_.FinishLoadBeforeWrite();
         for (int r = 1; r < grid_.Rows() && out.gridRow == 0; ++r) {
             if (grid_.TextMatrix(r, 0).trimmed() == key && grid_.cells().sourceRow(r - 1) >= 0)
                 out.gridRow = r;

@@ -5,51 +5,75 @@
 #include "contacts/export/ExportNames.h"
 #include "data/ado/Connection.h"
 #include "data/ado/FetchProgress.h"
+#include "data/ado/Link.h"
 #include "data/ado/RowStore.h"
 
 #include "shared/Prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <new>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 // Rows read between two looks at the clock.
 constexpr long rowsBetweenLooks = 1024;
-// The rows read so far are shown once in this many steps' length while a load goes on.
+// The rows read so far are shown once in this many blocks' length while a load goes on.
 constexpr int stepsBetweenShows = 5;
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// What stopped a worker's read, as the window tells it.
+RuntimeError failureOf(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const RuntimeError*>(&e)) return *runtime;
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return RuntimeError(7, QStringLiteral("No hay memoria suficiente para leer la tabla."));
+    return RuntimeError(5, QString::fromLocal8Bit(e.what()));
+}
 
 } // namespace
 
 DataControl::DataControl(QObject* parent)
-    : QObject(parent), recordset_(std::make_unique<ado::Recordset>()), stepper_(new QTimer(this)) {
-    // Each step runs once the window has answered whatever is waiting: input, paints.
-    stepper_->setSingleShot(true);
-    stepper_->setInterval(0);
-    connect(stepper_, &QTimer::timeout, this, &DataControl::step);
-}
+    : QObject(parent), recordset_(std::make_unique<ado::Recordset>()) {}
 
-DataControl::~DataControl() = default;
+DataControl::~DataControl() {
+    stopWorker();
+}
 
 void DataControl::setConnectionString(const QString& text) {
     connectionString_ = text;
 }
 
+void DataControl::openOn(std::unique_ptr<ado::Connection>& connection, QString& openedWith) {
+    if (connection && openedWith == connectionString_ && connection->State() == ado::adStateOpen)
+        return;
+    auto opened = std::make_unique<ado::Connection>();
+    opened->setCursorLocation(ado::adUseClient);
+    opened->Open(connectionString_);
+    connection = std::move(opened);
+    openedWith = connectionString_;
+}
+
 void DataControl::Refresh() {
     StopLoad();
     Q_EMIT loadStarted();
-    if (!connection_ || openedWith_ != connectionString_ ||
-        connection_->State() != ado::adStateOpen) {
-        auto connection = std::make_unique<ado::Connection>();
-        connection->setCursorLocation(ado::adUseClient);
-        connection->Open(connectionString_);
-        connection_ = std::move(connection);
-        openedWith_ = connectionString_;
-    }
+    openOn(connection_, openedWith_);
+    // Where the provider reads a statement beside others, the statement runs on the reader's
+    // connection, whose rows the worker then reads on alone; writes go through the control's.
+    ado::Link* link = connection_->link();
+    const bool apart = link && link->readsBesideOtherStatements();
+    if (apart) openOn(reader_, readerOpenedWith_);
+    ado::Connection& readOn = apart ? *reader_ : *connection_;
     const QString source = recordSource_.trimmed();
     const bool statement = source.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive) ||
                            source.startsWith(QStringLiteral("SELECT\t"), Qt::CaseInsensitive);
@@ -62,61 +86,106 @@ void DataControl::Refresh() {
         struct Repaint {
             ado::FetchProgress previous = ado::setFetchProgress(
                 [](long) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-            Repaint() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~Repaint() {
-                ado::setFetchProgress(std::move(previous));
-                QApplication::restoreOverrideCursor();
-            }
+            BusyCursor busy;
+            ~Repaint() { ado::setFetchProgress(std::move(previous)); }
         } repaint;
-        feed = next->OpenPartly(recordSource_, *connection_, ado::adOpenStatic,
-                                ado::adLockOptimistic, options, firstBlock_);
+        feed = next->OpenPartly(recordSource_, readOn, ado::adOpenStatic, ado::adLockOptimistic,
+                                options, firstBlock_);
     }
+    if (apart && next->State() == ado::adStateOpen) next->setActiveConnection(*connection_);
     recordset_ = std::move(next);
-    feed_ = std::move(feed);
     source_ = recordset_->State() == ado::adStateOpen
                   ? std::make_shared<RecordsetGridSource>(recordset_->rows())
                   : nullptr;
+    // The worker starts before the grid takes the first rows, so that the grid sees the load
+    // going on; its blocks come once the event loop runs.
+    const bool rest = feed != nullptr;
+    if (rest) startWorker(std::move(feed));
     Q_EMIT refreshed();
-    if (feed_) {
-        // The first steps are short, so that the window paints the first rows before the load
-        // takes its full stride.
-        budgetMs_ = std::min(stepMs_, 5);
-        shown_.start();
-        stepper_->start();
-    } else {
-        endLoad(true);
-    }
+    if (!rest) endLoad(true);
 }
 
-void DataControl::step() {
-    if (!feed_) return;
-    QElapsedTimer clock;
-    clock.start();
-    bool ended = false;
-    try {
-        do {
-            ended = feed_->read(rowsBetweenLooks);
-        } while (!ended && clock.elapsed() < budgetMs_);
-    } catch (const RuntimeError& e) {
-        readFailed(e);
-        return;
+void DataControl::startWorker(std::unique_ptr<ado::RecordFeed> feed) {
+    // The rows stay the worker's until the window's thread puts them into the recordset.
+    feed->readApart();
+    const std::uint64_t generation = blocks_.begin();
+    loading_ = true;
+    stopping_ = false;
+    shown_.start();
+    const int stepMs = stepMs_;
+    // The worker touches the feed (and through it the reader's connection), the blocks and the
+    // stop flag alone; the window's thread takes the reader back once the worker is joined.
+    worker_ = std::thread([this, generation, stepMs, feed = std::move(feed)] {
+        const auto hand = [&](LoadBlocks::Block block) {
+            if (!blocks_.put(std::move(block))) return false;
+            QMetaObject::invokeMethod(this, &DataControl::blocksCame, Qt::QueuedConnection);
+            return true;
+        };
+        QElapsedTimer clock;
+        for (;;) {
+            bool ended = false;
+            try {
+                clock.start();
+                do {
+                    ended = feed->read(rowsBetweenLooks);
+                } while (!ended && !stopping_ && clock.elapsed() < stepMs);
+            } catch (const std::exception& e) {
+                hand({generation, feed->takeRows(), true, failureOf(e)});
+                return;
+            }
+            if (stopping_ || !hand({generation, feed->takeRows(), ended, std::nullopt}) || ended)
+                return;
+        }
+    });
+}
+
+void DataControl::stopWorker() {
+    stopping_ = true;
+    blocks_.end();
+    if (worker_.joinable()) worker_.join();
+}
+
+void DataControl::blocksCame() {
+    if (loading_ && !takeBlocks()) showRowsRead();
+}
+
+bool DataControl::takeBlocks() {
+    for (LoadBlocks::Block& block : blocks_.take()) {
+        if (!loading_) return true;
+        try {
+            if (block.rows) recordset_->AppendRows(*block.rows, block.last && !block.failure);
+        } catch (const RuntimeError& e) {
+            readFailed(e);
+            return true;
+        }
+        if (block.failure) {
+            readFailed(*block.failure);
+            return true;
+        }
+        if (block.last) {
+            endLoad(true);
+            return true;
+        }
     }
-    if (ended) {
-        endLoad(true);
-    } else {
+    return !loading_;
+}
+
+bool DataControl::waitForTheRest(const std::function<bool(long)>& progress) {
+    while (loading_) {
+        if (takeBlocks()) break;
         showRowsRead();
-        budgetMs_ = std::min(stepMs_, budgetMs_ * 2);
-        stepper_->start();
+        if (progress && !progress(RowsRead())) {
+            StopLoad();
+            return false;
+        }
+        blocks_.waitForBlock(20ms);
     }
+    return complete_;
 }
 
 bool DataControl::FinishLoad() {
-    if (!feed_) return true;
-    stepper_->stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    if (!loading_) return true;
+    BusyCursor busy;
     // A wait that lasts shows a window whose button stops the load: what waited goes on with the
     // rows read.
     const ExportNames::Progress progress = TaskProgress::dialog(
@@ -125,47 +194,31 @@ bool DataControl::FinishLoad() {
             "Leyendo el resto de la tabla: %1 filas leídas.\n\nCancelar deja de leerla y "
             "sigue con las filas ya leídas."),
         std::chrono::milliseconds(waitDialogMs_));
-    // Between reads, not within one: whatever the window does meanwhile (a paint, a timer) finds
-    // the feed at rest, and may even finish it.
-    while (feed_) {
-        bool ended = false;
-        try {
-            ended = feed_->read(16 * rowsBetweenLooks);
-        } catch (const RuntimeError& e) {
-            readFailed(e);
-            return false;
-        }
-        if (ended) {
-            endLoad(true);
-            break;
-        }
-        showRowsRead();
-        if (!progress(long(recordset_->rows()->rowCount()), -1)) {
-            StopLoad();
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    return true;
+    return waitForTheRest([&](long rows) { return progress(rows, -1); });
+}
+
+bool DataControl::FinishLoadBeforeWrite() {
+    if (!loading_) return true;
+    BusyCursor busy;
+    return waitForTheRest({});
 }
 
 void DataControl::StopLoad() {
-    if (!feed_) return;
-    stepper_->stop();
-    feed_->stop();
+    if (!loading_) return;
+    stopWorker();
     endLoad(false);
 }
 
 void DataControl::endLoad(bool complete) {
-    stepper_->stop();
-    feed_.reset();
+    loading_ = false;
+    complete_ = complete;
+    stopWorker();
     showRowsRead(true);
     Q_EMIT loadEnded(complete);
 }
 
 void DataControl::readFailed(const RuntimeError& failure) {
     // The rows read stay: they are what the database gave, and the operator may reload.
-    if (feed_) feed_->stop();
     endLoad(false);
     prompts().message(
         QStringLiteral("No se pudo terminar de leer la tabla: se leyeron %L1 filas.\n\n%2\n\n"
@@ -176,7 +229,7 @@ void DataControl::readFailed(const RuntimeError& failure) {
 }
 
 bool DataControl::Loading() const {
-    return feed_ != nullptr;
+    return loading_;
 }
 
 long DataControl::RowsRead() const {
@@ -186,7 +239,7 @@ long DataControl::RowsRead() const {
 void DataControl::showRowsRead(bool now) {
     if (!source_) return;
     // Each growth of the grid costs its view in proportion to the rows there are (the row
-    // positions are worked out again): a few a second show the load as well as one a step.
+    // positions are worked out again): a few a second show the load as well as one a block.
     if (!now && shown_.isValid() && shown_.elapsed() < qint64(stepsBetweenShows) * stepMs_) return;
     shown_.start();
     // Records a write adds later are the grid's own rows, not the source's: only the load's count.
