@@ -54,3 +54,31 @@ TEST_F(OperatorScenario, ALongLoadIsStoppedKeepsItsRowsAndIsReadAgainForAnExport
     EXPECT_EQ(pageRows(whole), tableRows);
     ASSERT_TRUE(closeProgram());
 }
+
+// Keys typed while the rows still come, and while a write waits for the rest of them: every
+// value is written once, in its own row (a trigger counts the writes the database took).
+TEST_F(OperatorScenario, KeysTypedDuringALongLoadAreWrittenExactlyOnce) {
+    start(largeDemo() + u"CREATE TABLE escrituras (id INTEGER, nombre TEXT);"
+                        "CREATE TRIGGER cuenta AFTER UPDATE ON MA_contactos BEGIN "
+                        "INSERT INTO escrituras VALUES (NEW.id, NEW.Nombre_y_Apellido); END;"_s);
+    goTo(2, 1);
+    editCell(u"Primera Escrita"_s);
+    // Leaving the row writes it once the rest of the table is in; the operator types on.
+    key("Down");
+    editCell(u"Segunda Escrita"_s);
+    key("Down");
+    editCell(u"Tercera Escrita"_s);
+    key("Up");
+    ASSERT_TRUE(waitForStored(u"SELECT Nombre_y_Apellido FROM MA_contactos WHERE id = 4"_s,
+                              u"Tercera Escrita"_s, 120s));
+    EXPECT_EQ(stored(u"SELECT Nombre_y_Apellido FROM MA_contactos WHERE id = 2"_s),
+              u"Primera Escrita"_s);
+    EXPECT_EQ(stored(u"SELECT Nombre_y_Apellido FROM MA_contactos WHERE id = 3"_s),
+              u"Segunda Escrita"_s);
+    EXPECT_EQ(stored(u"SELECT group_concat(id || ':' || nombre, ', ') FROM "
+                     "(SELECT * FROM escrituras ORDER BY rowid)"_s),
+              u"2:Primera Escrita, 3:Segunda Escrita, 4:Tercera Escrita"_s);
+    saveScreenshot(u"escritas-durante-la-carga"_s);
+    ASSERT_TRUE(closeProgram());
+    EXPECT_EQ(stored(u"SELECT count(*) FROM escrituras"_s), u"3"_s);
+}

@@ -133,7 +133,6 @@ void GridEditor::EditKeyCode(FlexGrid& MsFlexGrid, QLineEdit& Edt, int KeyCode, 
     switch (KeyCode) {
     case ::KeyCode::Enter:
         p.step([&] { MsFlexGrid.SetFocus(); });
-        p.step([] { QApplication::processEvents(); });
         p.step([&] {
             if (MsFlexGrid.Col() == MsFlexGrid.Cols() - 1) {
                 if (MsFlexGrid.Row() < MsFlexGrid.Rows() - 1) {
@@ -152,14 +151,12 @@ void GridEditor::EditKeyCode(FlexGrid& MsFlexGrid, QLineEdit& Edt, int KeyCode, 
         break;
     case ::KeyCode::Up:
         p.step([&] { MsFlexGrid.SetFocus(); });
-        p.step([] { QApplication::processEvents(); });
         p.step([&] {
             if (MsFlexGrid.Row() > MsFlexGrid.FixedRows()) MsFlexGrid.setRow(MsFlexGrid.Row() - 1);
         });
         break;
     case ::KeyCode::Down:
         p.step([&] { MsFlexGrid.SetFocus(); });
-        p.step([] { QApplication::processEvents(); });
         p.step([&] {
             if (MsFlexGrid.Row() < MsFlexGrid.Rows() - 1) MsFlexGrid.setRow(MsFlexGrid.Row() + 1);
         });

@@ -381,10 +381,8 @@ void FilterView::reloadAndClose(const std::function<void()>& reload, const QStri
                                 const std::function<bool()>& stay) {
     try {
         BusyCursor busy;
-        QApplication::processEvents();
         if (beforeReload && !beforeReload()) return;
         reload();
-        QApplication::processEvents();
     } catch (const RuntimeError& e) {
         // The database's own text is often English: the first line says what failed. A lost
         // connection is no rejection of the statement, and its own message says so in Spanish.
