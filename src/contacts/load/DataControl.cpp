@@ -130,10 +130,11 @@ void DataControl::startWorker(std::unique_ptr<ado::RecordFeed> feed) {
                     ended = feed->read(rowsBetweenLooks);
                 } while (!ended && !stopping_ && clock.elapsed() < stepMs);
             } catch (const std::exception& e) {
-                hand({generation, feed->takeRows(), true, failureOf(e)});
+                hand({generation, feed->takeRows(blocks_.room()), true, failureOf(e)});
                 return;
             }
-            if (stopping_ || !hand({generation, feed->takeRows(), ended, std::nullopt}) || ended)
+            if (stopping_ ||
+                !hand({generation, feed->takeRows(blocks_.room()), ended, std::nullopt}) || ended)
                 return;
         }
     });
@@ -154,6 +155,7 @@ bool DataControl::takeBlocks() {
         if (!loading_) return true;
         try {
             if (block.rows) recordset_->AppendRows(*block.rows, block.last && !block.failure);
+            if (!block.last) blocks_.giveBack(std::move(block.rows));
         } catch (const RuntimeError& e) {
             readFailed(e);
             return true;

@@ -25,7 +25,7 @@ public:
         std::optional<RuntimeError> failure; // why the load could not read on
     };
 
-    explicit LoadBlocks(std::size_t waitingAtMost = 2) : waitingAtMost_(waitingAtMost) {}
+    explicit LoadBlocks(std::size_t waitingAtMost = 4) : waitingAtMost_(waitingAtMost) {}
 
     // Window: a new load begins; returns its generation.
     std::uint64_t begin();
@@ -38,6 +38,11 @@ public:
     std::vector<Block> take();
     // Window: waits until a block of the current load is there, at most `timeout`.
     bool waitForBlock(std::chrono::milliseconds timeout);
+    // Window: a block's rows, once in the recordset, go back for the worker to read into again:
+    // its buffers' pages are touched already (fresh ones cost a page fault each).
+    void giveBack(std::unique_ptr<ado::RowStore> rows);
+    // Worker: a store given back (none when there is none).
+    std::unique_ptr<ado::RowStore> room();
 
 private:
     bool current(std::uint64_t generation) const { return generation == generation_; }
@@ -45,6 +50,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> waiting_;
+    std::vector<std::unique_ptr<ado::RowStore>> given_;
     std::uint64_t generation_ = 0; // 0: no load
     std::uint64_t last_ = 0;       // the last generation given
     std::size_t waitingAtMost_;

@@ -147,9 +147,13 @@ struct RecordFeed::State {
     bool apart = false;
     bool typeAtEnd = false; // as Recordset::Impl's, for the rows read into the recordset
 
+    std::unique_ptr<RowStore> spare; // the last block delivered, its buffers kept for the next
+
     // Puts the rows read into the recordset, unless they are read apart.
     void deliver() {
-        if (!apart) target->appendRows(*rows->takeRows());
+        if (apart) return;
+        spare = rows->takeRows(std::move(spare));
+        target->appendRows(*spare);
     }
 };
 
@@ -185,8 +189,8 @@ void RecordFeed::readApart() {
     s_->apart = true;
 }
 
-std::unique_ptr<RowStore> RecordFeed::takeRows() {
-    return s_->rows->takeRows();
+std::unique_ptr<RowStore> RecordFeed::takeRows(std::unique_ptr<RowStore> room) {
+    return s_->rows->takeRows(std::move(room));
 }
 
 void RecordFeed::stop() {

@@ -126,8 +126,8 @@ public:
     // From now on the rows read stay in the feed until takeRows hands them over: a feed may then
     // read on another thread than its recordset's, whose rows grow by its AppendRows alone.
     void readApart();
-    // The rows read apart since the last call.
-    std::unique_ptr<RowStore> takeRows();
+    // The rows read apart since the last call (into `room`, an earlier block given back).
+    std::unique_ptr<RowStore> takeRows(std::unique_ptr<RowStore> room = {});
     bool ended() const { return ended_; }
     // Closes the statement: the recordset keeps the rows read so far, as if they were all.
     void stop();

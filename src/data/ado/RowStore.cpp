@@ -462,14 +462,28 @@ void RowStore::squeeze() {
     }
 }
 
-std::unique_ptr<RowStore> RowStore::takeRows() {
-    auto taken = std::make_unique<RowStore>(columns_);
+std::unique_ptr<RowStore> RowStore::takeRows(std::unique_ptr<RowStore> room) {
+    if (!room || room->columnCount() != columnCount()) room = std::make_unique<RowStore>(columns_);
+    room->clearRows();
     for (std::size_t i = 0; i < data_.size(); ++i) {
-        std::swap(taken->data_[i], data_[i]);
-        data_[i]->kind = taken->data_[i]->kind;
+        std::swap(room->data_[i], data_[i]);
+        data_[i]->kind = room->data_[i]->kind;
     }
-    taken->rowCount_ = std::exchange(rowCount_, 0);
-    return taken;
+    room->rowCount_ = std::exchange(rowCount_, 0);
+    return room;
+}
+
+void RowStore::clearRows() {
+    for (auto& c : data_) {
+        c->count = 0;
+        c->nulls.resize(0);
+        c->flags.resize(0);
+        c->numbers.resize(0);
+        c->reals.resize(0);
+        c->bytes.resize(0);
+        c->spans.resize(0);
+    }
+    rowCount_ = 0;
 }
 
 void RowStore::appendRows(const RowStore& block) {

@@ -74,9 +74,13 @@ public:
     // Gives back the spare room of the growing buffers once the rows are in.
     void squeeze();
 
-    // Moves the rows out into a new store of the same columns and kinds, leaving this one with
-    // none: a reader hands what it read so far to another thread this way, and reads on.
-    std::unique_ptr<RowStore> takeRows();
+    // Moves the rows out into a store of the same columns and kinds, leaving this one with none:
+    // a reader hands what it read so far to another thread this way, and reads on. Given `room`
+    // (an earlier block of this store, emptied by clearRows), the rows go there and this store
+    // reads on into room's buffers, whose pages are touched already.
+    std::unique_ptr<RowStore> takeRows(std::unique_ptr<RowStore> room = {});
+    // Drops every row, keeping the room the buffers hold.
+    void clearRows();
     // Appends the rows of another store of the same columns in one copy per array (a cell at a
     // time only where a column's kind differs). RuntimeError 13 when the columns differ.
     void appendRows(const RowStore& block);

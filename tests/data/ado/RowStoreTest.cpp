@@ -85,13 +85,16 @@ TEST(RowStore, RowsTakenInBlocksAndAppendedAreTheRowsReadAtOnce) {
     RowStore joined(columns());
     RowStore reader(columns());
     int r = 0;
+    // Each block's buffers are given back and read into again, as a load's worker does.
+    std::unique_ptr<RowStore> room;
     for (const int size : {37, 1, 64, 0, 63, 130, 205}) {
         for (int k = 0; k < size; ++k)
             reader.appendRow(rowOf(r++));
-        const std::unique_ptr<RowStore> block = reader.takeRows();
+        std::unique_ptr<RowStore> block = reader.takeRows(std::move(room));
         EXPECT_EQ(block->rowCount(), size);
         EXPECT_EQ(reader.rowCount(), 0);
         joined.appendRows(*block);
+        room = std::move(block);
     }
     ASSERT_EQ(joined.rowCount(), whole.rowCount());
     for (long row = 0; row < whole.rowCount(); ++row) {
