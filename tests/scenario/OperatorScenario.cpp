@@ -242,7 +242,16 @@ bool OperatorScenario::waitForExit(std::chrono::milliseconds timeout) {
 bool OperatorScenario::closeProgram() {
     if (!answer(mainWindow_, u"alt+F4"_s, false)) return false;
     // Closing writes the operator's settings and lets go of the database: seconds on a busy
-    // machine.
+    // machine. A key the window manager missed is pressed again, as the operator would, unless
+    // the program answered it with a window of its own.
+    if (waitForExit(10s)) return true;
+    const std::optional<QString> shown =
+        run(tool(u"xdotool"_s),
+            {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
+             QString::number(program_.processId()), u"--name"_s, u"."_s},
+            2s);
+    if (shown && shown->split(u'\n', Qt::SkipEmptyParts) == QStringList{mainWindow_})
+        answer(mainWindow_, u"alt+F4"_s, false);
     return waitForExit(30s);
 }
 
