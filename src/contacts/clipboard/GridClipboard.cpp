@@ -1,5 +1,6 @@
 #include "contacts/clipboard/GridClipboard.h"
 
+#include "contacts/BusyCursor.h"
 #include "contacts/TaskProgress.h"
 #include "contacts/cells/CellBlock.h"
 #include "contacts/editing/GridEditor.h"
@@ -39,13 +40,6 @@ template <class Body> void guarded(const QString& label, Body&& body) {
     });
     p.step(std::forward<Body>(body));
 }
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString tooLong(const CellRule& rule, qsizetype length) {
     return u"El campo \"%1\" admite hasta %2 caracteres y el texto copiado tiene %3."_s.arg(
@@ -146,7 +140,7 @@ void GridClipboard::copy(bool titles) {
         range.lastColumn = std::max(grid_.Col(), grid_.ColSel());
         std::optional<CellBlock::Copy> copy;
         {
-            const WaitCursor wait;
+            const BusyCursor wait;
             copy = CellBlock::copy(
                 grid_.cells(), range, titles,
                 TaskProgress::dialog(&window_, u"Copiar"_s, u"Copiando las celdas..."_s, 1s));

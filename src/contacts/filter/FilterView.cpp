@@ -1,5 +1,6 @@
 #include "contacts/filter/FilterView.h"
 
+#include "contacts/BusyCursor.h"
 #include "contacts/load/DataControl.h"
 #include "contacts/text/FilterText.h"
 #include "data/DB_Dll.h"
@@ -26,12 +27,6 @@
 namespace {
 
 using Twips::place;
-
-// The mouse pointer as an hourglass for the life of the object.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

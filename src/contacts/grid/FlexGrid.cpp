@@ -1,5 +1,6 @@
 #include "contacts/grid/FlexGrid.h"
 
+#include "contacts/BusyCursor.h"
 #include "contacts/cells/CellStore.h"
 #include "contacts/grid/GridDelegate.h"
 #include "contacts/grid/GridModel.h"
@@ -308,10 +309,7 @@ void FlexGrid::Sort(int mode) {
     if (mode < 0 || mode > 6) raiseError(ErrorNumber::InvalidCall, Name());
     if (mode == 0) return;
     // A million rows take a moment: the operator sees the hourglass meanwhile.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const BusyCursor busy;
     model_->sortRows(std::min(col_, colSel_), std::max(col_, colSel_), CellStore::SortMode(mode));
     cellsChanged();
 }

@@ -1,5 +1,6 @@
 #include "contacts/load/DataControl.h"
 
+#include "contacts/BusyCursor.h"
 #include "contacts/TaskProgress.h"
 #include "contacts/cells/RecordsetGridSource.h"
 #include "contacts/export/ExportNames.h"
@@ -25,13 +26,6 @@ namespace {
 constexpr long rowsBetweenLooks = 1024;
 // The rows read so far are shown once in this many blocks' length while a load goes on.
 constexpr int stepsBetweenShows = 5;
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // What stopped a worker's read, as the window tells it.
 RuntimeError failureOf(const std::exception& e) {
@@ -207,7 +201,6 @@ bool DataControl::FinishLoadBeforeWrite() {
 
 void DataControl::StopLoad() {
     if (!loading_) return;
-    stopWorker();
     endLoad(false);
 }
 
