@@ -98,8 +98,11 @@ void OperatorScenario::startDisplay() {
     for (const char* t : {"Xvfb", "openbox", "xdotool", "xmodmap", "import"})
         ASSERT_FALSE(tool(QString::fromLatin1(t)).isEmpty());
     // Xvfb picks a free display itself and tells its number on the descriptor given.
-    xvfb_.start(tool(u"Xvfb"_s), {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
-                                  u"-nolisten"_s, u"tcp"_s, u"-dpi"_s, u"96"_s});
+    // No key repeats by itself: on a busy machine a key's release may come late, and a repeated
+    // arrow would put the typing into another cell.
+    xvfb_.start(tool(u"Xvfb"_s),
+                {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
+                 u"tcp"_s, u"-dpi"_s, u"96"_s, u"-ardelay"_s, u"30000"_s});
     ASSERT_TRUE(xvfb_.waitForStarted(5000));
     QByteArray number;
     ASSERT_TRUE(waitUntil(
